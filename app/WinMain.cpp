@@ -1,0 +1,56 @@
+// The launcher's entry point: the whole life of the process around the message loop.
+#include <windows.h>
+
+#include "ClientConfig.h"
+#include "ComApartment.h"
+#include "ConfigResource.h"
+#include "Markup.h"
+#include "MicroClientLogin.h"
+#include "PaintManager.h"
+#include "SingleInstance.h"
+
+namespace {
+
+constexpr wchar_t kLoginWindowTitle[] = L"Valdrenne";
+// WS_POPUPWINDOW | WS_CAPTION | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; the skin
+// base takes the caption off again when it builds the layout.
+constexpr DWORD kLoginWindowStyle = 0x96C80000;
+constexpr wchar_t kAlreadyRunningText[] = L"微端已经运行了。";
+constexpr wchar_t kMessageCaption[] = L"提示";
+
+// Exit code when the login window cannot be created at all: without it nothing would ever
+// end the message loop, so the program ends at once and says so through its exit code.
+constexpr int kExitNoWindow = 1;
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    ComApartment apartment;
+    CPaintManagerUI::SetInstance(instance);
+    CPaintManagerUI::SetResourceDll(instance);
+
+    CMarkup reader;
+    LoadConfigResource(reader, kConfigResourceId);
+    ParseConfig(reader, GetConfig());
+
+    CMicroClientLogin* login = GetLoginWindow();
+    const wchar_t* instanceName = GetConfig().GetClientName().WideData();
+
+    if (UniqueKernelHandle running(::OpenMutexW(MUTEX_ALL_ACCESS, TRUE, instanceName)); running) {
+        ::MessageBoxW(nullptr, kAlreadyRunningText, kMessageCaption, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    SingleInstance marker(instanceName);
+
+    if (!login->Create(nullptr, kLoginWindowTitle, kLoginWindowStyle, 0, 0, 0, 0, 0, nullptr)) {
+        return kExitNoWindow;
+    }
+    login->CenterWindow();
+    // Always shown normally, whatever show command the process was started with.
+    ::ShowWindow(login->GetHWND(), SW_SHOWNORMAL);
+
+    // Ends when the login window, on being destroyed, posts the quit message. The window
+    // object has deleted itself by then.
+    CPaintManagerUI::MessageLoop();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "Geometry.h"
+#include "ImageCache.h"
+#include "Surface.h"
+
+struct HICON__;
+
+// The drawing routines of the toolkit, on a premultiplied BGRA surface.
+class CRenderEngine {
+public:
+    // Draws one image descriptor ("name.png" or key='value' pairs) into the control rectangle
+    // item, touching only pixels inside paint. modify holds pairs that override the first
+    // descriptor's (may be empty). False when the image is missing or the descriptor is bad.
+    static bool DrawImageString(Surface& target, ImageCache& images, const RECT& item, const RECT& paint,
+                                std::u16string_view descriptor, std::u16string_view modify = {});
+
+    // Draws source (image pixels, right/bottom exclusive) of an image into dest as a nine-grid
+    // with the given corner widths; alpha-blended when alpha, else an opaque smooth stretch.
+    static void DrawImage(Surface& target, const TImageInfo& image, const RECT& dest, const RECT& paint,
+                          const RECT& source, const RECT& corners, bool alpha);
+
+    // Windows only: a new image record for an icon (32-bit bitmap, width, height), or null.
+    // The caller deletes the record; its bitmap may be handed on to a cache first.
+    static TImageInfo* LoadImageFromHICON(HICON__* icon);
+};
