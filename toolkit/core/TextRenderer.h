@@ -34,7 +34,7 @@ class ITextRenderer {
 public:
     virtual ~ITextRenderer() = default;
     // Appends a font to the window's font list (index 0 first).
-    virtual void AddFont(const FontSpec& spec) = 0;
+    virtual void AddFont(const FontSpec& font) = 0;
     virtual int GetFontCount() const = 0;
     // The text-metric height of a font of the window (-1: the window's default font).
     virtual int GetLineHeight(int font) = 0;

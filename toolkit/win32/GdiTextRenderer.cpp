@@ -35,14 +35,14 @@ GdiTextRenderer::~GdiTextRenderer() {
     if (m_dc) ::DeleteDC(m_dc);
 }
 
-void GdiTextRenderer::AddFont(const FontSpec& spec) {
+void GdiTextRenderer::AddFont(const FontSpec& declared) {
     LOGFONTW font = DefaultGuiLogFont();
-    const size_t length = std::min(spec.face.size(), kMaxFaceLength);
-    std::copy_n(spec.face.data(), length, font.lfFaceName);
+    const size_t length = std::min(declared.face.size(), kMaxFaceLength);
+    std::copy_n(declared.face.data(), length, font.lfFaceName);
     font.lfFaceName[length] = L'\0';
-    font.lfHeight = -spec.size;
-    if (spec.bold) font.lfWeight += kBoldWeightIncrease;
-    font.lfItalic = spec.italic ? TRUE : FALSE;
+    font.lfHeight = -declared.size;
+    if (declared.bold) font.lfWeight += kBoldWeightIncrease;
+    font.lfItalic = declared.italic ? TRUE : FALSE;
     m_fonts.emplace_back(::CreateFontIndirectW(&font));
 }
 

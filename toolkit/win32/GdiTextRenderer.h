@@ -16,7 +16,7 @@ public:
     GdiTextRenderer();
     ~GdiTextRenderer() override;
 
-    void AddFont(const FontSpec& spec) override;
+    void AddFont(const FontSpec& declared) override;
     int GetFontCount() const override { return static_cast<int>(m_fonts.size()); }
     int GetLineHeight(int font) override;
     void DrawText(Surface& target, const RECT& rect, std::u16string_view text, uint32_t colour, uint32_t style,
