@@ -57,6 +57,11 @@ struct TImageInfo {
 // the current directory. Replaceable for tests and for the kit's --skin folders.
 using ImageByteSource = std::function<bool(std::u16string_view name, std::vector<uint8_t>& bytes)>;
 
+// Where an image with a resource type (a descriptor's restype) comes from: the executable's
+// resources on Windows. A cache without one treats such images as missing.
+using ImageResourceSource = std::function<bool(std::u16string_view name, std::u16string_view resourceType,
+                                               std::vector<uint8_t>& bytes)>;
+
 // A window's decoded images, keyed by their exact name. The mask is not part of the key: the
 // first load of a name decides its pixels. Missing images are not remembered, so a later
 // paint tries again.
@@ -65,20 +70,26 @@ public:
     ImageCache();
     explicit ImageCache(ImageByteSource source);
 
-    // In a window with a transparent background every image is alpha-blended.
-    void SetForceAlpha(bool force) { m_forceAlpha = force; }
+    // In a window with a transparent background every image is alpha-blended: those already
+    // cached as well as those loaded or added later.
+    void SetForceAlpha(bool force);
+    void SetResourceSource(ImageResourceSource source) { m_resourceSource = std::move(source); }
 
     // The cached image, loading and decoding it on a miss; null when it is missing.
     const TImageInfo* GetImageEx(std::u16string_view name, std::u16string_view resourceType, uint32_t mask);
     const TImageInfo* GetImage(std::u16string_view name) const;
     // Registers a ready bitmap under a name. Refuses (null) an empty bitmap, a width or height
-    // not above 0, or a name already present; a refused bitmap is freed.
-    const TImageInfo* AddImage(std::u16string_view name, ImageBitmap bitmap, int width, int height, bool alpha);
+    // not above 0 or other than the bitmap's own (draws would read past its pixels), or a name
+    // already present; a refused bitmap is freed. In a window with a transparent background
+    // the record is alpha-blended whatever alpha says.
+    const TImageInfo* AddImage(std::u16string_view name, ImageBitmap bitmap, int width, int height,
+                               bool alpha);
     void RemoveAll() { m_images.clear(); }
     size_t Count() const { return m_images.size(); }
 
 private:
     ImageByteSource m_source;
+    ImageResourceSource m_resourceSource;
     bool m_forceAlpha = false;
     std::map<std::u16string, std::unique_ptr<TImageInfo>, std::less<>> m_images;
 };

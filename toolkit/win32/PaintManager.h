@@ -2,30 +2,47 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "DuiString.h"
 #include "MessageFilter.h"
+#include "PaintManagerCore.h"
+#include "UniqueHandle.h"
 
-// Per-window manager of a skinned window, plus the process-wide facts every window shares:
-// the module the toolkit registers its classes with and the module resources come from.
-class CPaintManagerUI {
+// The manager of one skinned window: the portable tree, layout, images and input routing of
+// CPaintManagerCore on a native window, plus the process-wide facts every window shares
+// (the module the toolkit registers its classes with, the module resources come from, the
+// skin package) and the message loop with its pre-translation.
+class CPaintManagerUI : public CPaintManagerCore {
 public:
-    CPaintManagerUI() = default;
-    ~CPaintManagerUI();
-    CPaintManagerUI(const CPaintManagerUI&) = delete;
-    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+    CPaintManagerUI();
+    ~CPaintManagerUI() override;
 
     // Binds the manager to its window and enters it in the pre-translation list.
     void Init(HWND window);
     HWND GetPaintWindow() const { return m_window; }
 
+    // Window messages the tree cares about: painting, size, mouse, keys, cursor. True when
+    // the message was taken; result then holds its answer.
+    bool MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    std::unique_ptr<CControlUI> CreatePlatformControl(std::u16string_view elementName) override;
+
+    // --- Process-wide --------------------------------------------------------------------
     static void SetInstance(HINSTANCE instance);
     static HINSTANCE GetInstance();
     // The executable's folder with its trailing backslash; empty before SetInstance.
     static CDuiString GetInstancePath();
     static void SetResourceDll(HINSTANCE instance);
     static HINSTANCE GetResourceDll();
+    static void SetResourcePath(const CDuiString& path);
+    static const CDuiString& GetResourcePath();
+    // Opens the skin package over bytes that must live as long as the process; does nothing
+    // once a package is open.
+    static void SetResourceZip(const void* bytes, uint32_t size);
+    static const CDuiString& GetResourceZip();
+    static bool IsCachedResourceZip();
 
     bool AddPreMessageFilter(IMessageFilterUI* filter);
     bool RemovePreMessageFilter(IMessageFilterUI* filter);
@@ -37,11 +54,32 @@ public:
     // Offers a queued message to the windows it concerns; true when one of them took it.
     static bool TranslateMessage(const MSG* message);
 
+protected:
+    void OnInitSizeChanged(SIZE size) override;
+    void OnInvalidate(const RECT& rect) override;
+    void OnMouseCaptureChanged(bool captured) override;
+
 private:
     bool OfferToTranslators(MSG* message);
     bool OfferToFilters(const MSG* message);
 
+    void Paint();
+    bool EnsureOffscreen(SIZE size);
+    void TrackMouse();
+    void UpdateToolTip();
+
     HWND m_window = nullptr;
     std::vector<IMessageFilterUI*> m_preMessageFilters;
     std::vector<ITranslateAccelerator*> m_translators;
+
+    // The frame is painted into this bitmap first; a window with a transparent background
+    // hands it to the system as its whole picture, any other copies the painted part over.
+    HDC m_offscreenDC = nullptr;
+    UniqueGdiObject m_offscreenBitmap;
+    Surface m_offscreen;
+    bool m_layeredPushed = false;
+
+    bool m_trackingMouse = false;
+    HWND m_toolTip = nullptr;
+    CControlUI* m_toolTipControl = nullptr;
 };

@@ -1,0 +1,234 @@
+#include "TrueTypeTextRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kPaper = 0xFF000000;  // opaque black
+
+OwnedSurface MakeSurface(int width, int height, uint32_t fill) {
+    OwnedSurface surface(width, height);
+    for (int y = 0; y < height; ++y) std::fill(surface.View().Row(y), surface.View().Row(y) + width, fill);
+    return surface;
+}
+
+std::vector<uint32_t> Pixels(const Surface& s) {
+    std::vector<uint32_t> all;
+    for (int y = 0; y < s.height; ++y) all.insert(all.end(), s.Row(y), s.Row(y) + s.width);
+    return all;
+}
+
+// The pixels that differ from fill; empty when nothing was drawn.
+RECT InkBox(const Surface& s, uint32_t fill) {
+    RECT box{s.width, s.height, 0, 0};
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.Row(y)[x] != fill) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+bool HasInk(const RECT& box) {
+    return box.right > box.left;
+}
+
+class TrueTypeTextRendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_text.HasFonts()) << "fonts-dejavu-core and fonts-wqy-microhei are needed";
+    }
+
+    std::vector<uint32_t> Draw(int width, int height, const RECT& rect, std::u16string_view text,
+                               uint32_t colour, uint32_t style, int font = -1, uint32_t fill = kPaper) {
+        OwnedSurface surface = MakeSurface(width, height, fill);
+        m_text.DrawText(surface.View(), rect, text, colour, style, font);
+        return Pixels(surface.View());
+    }
+
+    TrueTypeTextRenderer m_text;
+};
+
+// GDI's text metric height is the Windows ascent plus descent, each rounded at the size.
+// DejaVu Sans has 2048 units to the em, ascent 1901 and descent 483: at 12 pixels that is
+// 11 + 3, at 15 pixels 14 + 4.
+TEST_F(TrueTypeTextRendererTest, LineHeightsFollowTheFontMetrics) {
+    struct Case {
+        FontSpec font;
+        int expected;
+    };
+    const Case cases[] = {
+        {FontSpec{u"", 12, false, false}, 14},
+        {FontSpec{u"\u65B0\u5B8B\u4F53", 15, true, false}, 18},  // the skins' NSimSun 15 bold
+        {FontSpec{u"Tahoma", -20, false, false}, 20},            // a negative size is the cell
+        {FontSpec{u"Tahoma", 0, false, true}, 14},               // 0 is the default size
+    };
+    EXPECT_EQ(m_text.GetLineHeight(-1), 14) << "the default GUI font";
+    for (const Case& c : cases) m_text.AddFont(c.font);
+    EXPECT_EQ(m_text.GetFontCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m_text.GetLineHeight(i), cases[i].expected) << i;
+    EXPECT_EQ(m_text.GetLineHeight(99), 14) << "an unknown index is the default font";
+}
+
+TEST_F(TrueTypeTextRendererTest, TheColoursAlphaByteHasNoEffect) {
+    m_text.AddFont(FontSpec{u"", 40, false, false});
+    const RECT rect{0, 0, 120, 50};
+    const uint32_t style = kTextSingleLine | kTextVCenter;
+    const std::vector<uint32_t> clear = Draw(120, 50, rect, u"Ill", 0x00FFFBF0, style, 0, 0);
+    EXPECT_EQ(clear, Draw(120, 50, rect, u"Ill", 0xFFFFFBF0, style, 0, 0));
+    EXPECT_EQ(clear, Draw(120, 50, rect, u"Ill", 0x7FFFFBF0, style, 0, 0));
+    // Inside the stems the colour lands whole and opaque on a transparent surface.
+    EXPECT_NE(std::find(clear.begin(), clear.end(), 0xFFFFFBF0u), clear.end());
+    for (uint32_t pixel : clear) {
+        const uint32_t alpha = pixel >> 24;
+        EXPECT_LE((pixel >> 16) & 0xFF, alpha) << "premultiplied";
+    }
+}
+
+TEST_F(TrueTypeTextRendererTest, PlacesTheLineByItsFlags) {
+    const RECT rect{10, 5, 110, 35};  // 100 wide, 30 high; the line is 14 high
+    const std::u16string_view text = u"Hello";
+    const int width = m_text.MeasureText(text, 0, -1);
+    ASSERT_GT(width, 10);
+    ASSERT_LT(width, 100);
+    struct Case {
+        const char* what;
+        uint32_t style;
+        int dx;
+        int dy;
+    };
+    const Case cases[] = {
+        {"left top", kTextLeft | kTextTop | kTextSingleLine, 0, 0},
+        {"center", kTextCenter | kTextSingleLine, (100 - width) / 2, 0},
+        {"right", kTextRight | kTextSingleLine, 100 - width, 0},
+        {"vcenter", kTextVCenter | kTextSingleLine, 0, (30 - 14) / 2},
+        {"bottom", kTextBottom | kTextSingleLine, 0, 30 - 14},
+        {"right bottom", kTextRight | kTextBottom | kTextSingleLine, 100 - width, 30 - 14},
+        {"vcenter without single line stays on top, as in DrawText", kTextVCenter, 0, 0},
+        {"bottom without single line stays on top", kTextBottom | kTextCenter, (100 - width) / 2, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> drawn = Draw(130, 45, rect, text, 0xFFFFFFFF, c.style);
+        const RECT shifted{rect.left + c.dx, rect.top + c.dy, rect.left + c.dx + 100, rect.top + c.dy + 30};
+        EXPECT_EQ(drawn, Draw(130, 45, shifted, text, 0xFFFFFFFF, kTextSingleLine)) << c.what;
+    }
+    OwnedSurface surface = MakeSurface(130, 45, kPaper);
+    m_text.DrawText(surface.View(), rect, text, 0xFFFFFFFF, kTextSingleLine, -1);
+    const RECT ink = InkBox(surface.View(), kPaper);
+    EXPECT_GE(ink.left, rect.left);
+    EXPECT_LE(ink.left, rect.left + 2) << "left-aligned text starts at the rectangle";
+    EXPECT_LE(ink.right, rect.left + width + 1);
+}
+
+TEST_F(TrueTypeTextRendererTest, DrawsOnlyInsideTheRectangleAndTheSurface) {
+    OwnedSurface surface = MakeSurface(60, 20, kPaper);
+    const RECT rect{20, 6, 34, 12};
+    m_text.DrawText(surface.View(), rect, u"Mmmmmmmmmmmmmmm", 0xFFFFFFFF, kTextSingleLine | kTextVCenter, -1);
+    const RECT ink = InkBox(surface.View(), kPaper);
+    ASSERT_TRUE(HasInk(ink));
+    EXPECT_GE(ink.left, rect.left);
+    EXPECT_GE(ink.top, rect.top);
+    EXPECT_LE(ink.right, rect.right);
+    EXPECT_LE(ink.bottom, rect.bottom);
+
+    // Rectangles hanging over every edge of the surface, and one far outside it.
+    for (const RECT& over :
+         {RECT{-30, -7, 20, 9}, RECT{50, 15, 400, 90}, RECT{-5000000, -5000000, 5000000, 5000000},
+          RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}}) {
+        OwnedSurface edge = MakeSurface(60, 20, kPaper);
+        m_text.DrawText(edge.View(), over, u"W\u6E38W", 0xFFFFFFFF,
+                        kTextSingleLine | kTextVCenter | kTextCenter, -1);
+    }
+    const RECT outside{100, 100, 200, 200};
+    EXPECT_EQ(Draw(60, 20, outside, u"Hello", 0xFFFFFFFF, kTextSingleLine),
+              Pixels(MakeSurface(60, 20, kPaper).View()));
+    EXPECT_EQ(Draw(60, 20, RECT{0, 0, 60, 20}, u"", 0xFFFFFFFF, kTextSingleLine),
+              Pixels(MakeSurface(60, 20, kPaper).View()));
+}
+
+TEST_F(TrueTypeTextRendererTest, LeavesTheBackgroundAndBlendsOverIt) {
+    OwnedSurface surface = MakeSurface(80, 20, 0xFF204060);
+    m_text.DrawText(surface.View(), RECT{0, 0, 80, 20}, u"Game", 0xFFFFFFFF, kTextSingleLine | kTextVCenter,
+                    -1);
+    int untouched = 0;
+    int blended = 0;
+    for (uint32_t pixel : Pixels(surface.View())) {
+        EXPECT_EQ(pixel >> 24, 0xFFu) << "source over an opaque surface stays opaque";
+        if (pixel == 0xFF204060)
+            ++untouched;
+        else if ((pixel & 0xFF) > 0x60)
+            ++blended;
+    }
+    EXPECT_GT(untouched, 80 * 20 / 2) << "no background is filled";
+    EXPECT_GT(blended, 0);
+}
+
+TEST_F(TrueTypeTextRendererTest, ChineseTextFallsBackToTheCjkFace) {
+    const RECT rect{0, 0, 40, 20};
+    const std::vector<uint32_t> you = Draw(40, 20, rect, u"\u6E38", 0xFFFFFFFF, kTextSingleLine);
+    const std::vector<uint32_t> xi = Draw(40, 20, rect, u"\u620F", 0xFFFFFFFF, kTextSingleLine);
+    const std::vector<uint32_t> missing = Draw(40, 20, rect, u"\U000F0000", 0xFFFFFFFF, kTextSingleLine);
+    EXPECT_NE(you, Pixels(MakeSurface(40, 20, kPaper).View()));
+    EXPECT_NE(you, xi) << "two characters that would both be missing-glyph boxes otherwise";
+    EXPECT_NE(you, missing);
+    EXPECT_GE(m_text.MeasureText(u"\u6E38\u620F", 0, -1), 2 * 10) << "full-width characters";
+}
+
+TEST_F(TrueTypeTextRendererTest, PrefixCharactersAsDrawTextHasThem) {
+    const RECT rect{2, 2, 98, 22};
+    const uint32_t line = kTextSingleLine | kTextVCenter;
+    EXPECT_EQ(Draw(100, 24, rect, u"A&&B", 0xFFFFFFFF, line),
+              Draw(100, 24, rect, u"A&B", 0xFFFFFFFF, line | kTextNoPrefix));
+    EXPECT_NE(Draw(100, 24, rect, u"A&B", 0xFFFFFFFF, line),
+              Draw(100, 24, rect, u"A&B", 0xFFFFFFFF, line | kTextNoPrefix));
+
+    // "&B" underlines the B: the same letters plus one more row of ink below the baseline.
+    OwnedSurface plain = MakeSurface(100, 24, kPaper);
+    m_text.DrawText(plain.View(), rect, u"AB", 0xFFFFFFFF, line | kTextNoPrefix, -1);
+    OwnedSurface marked = MakeSurface(100, 24, kPaper);
+    m_text.DrawText(marked.View(), rect, u"A&B", 0xFFFFFFFF, line, -1);
+    int differing = 0;
+    int row = -1;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (plain.View().Row(y)[x] != marked.View().Row(y)[x]) {
+                ++differing;
+                row = row < 0 ? y : row;
+                EXPECT_EQ(y, row) << "one underline row";
+                EXPECT_GE(x, 2 + m_text.MeasureText(u"A", 0, -1)) << "under the B only";
+            }
+    EXPECT_GT(differing, 3);
+}
+
+TEST_F(TrueTypeTextRendererTest, EndEllipsisShortensALongLine) {
+    const std::u16string text = u"The quick brown fox jumps";
+    const RECT rect{0, 0, 70, 16};
+    const int dots = m_text.MeasureText(u"...", 0, -1);
+    size_t keep = 0;
+    while (keep < text.size() &&
+           m_text.MeasureText(std::u16string_view(text).substr(0, keep + 1), 0, -1) + dots <= 70)
+        ++keep;
+    const std::u16string shortened = text.substr(0, keep) + u"...";
+    EXPECT_EQ(Draw(80, 16, rect, text, 0xFFFFFFFF, kTextSingleLine | kTextEndEllipsis),
+              Draw(80, 16, rect, shortened, 0xFFFFFFFF, kTextSingleLine));
+    // A line that fits is left alone.
+    EXPECT_EQ(Draw(80, 16, rect, u"fox", 0xFFFFFFFF, kTextSingleLine | kTextEndEllipsis),
+              Draw(80, 16, rect, u"fox", 0xFFFFFFFF, kTextSingleLine));
+}
+
+TEST(TrueTypeTextRenderer, WithoutFontFilesDrawsNothing) {
+    TrueTypeTextRenderer text(TrueTypeFontFiles{"/nonexistent/a.ttf", "", "", "", "/nonexistent/b.ttc"});
+    EXPECT_FALSE(text.HasFonts());
+    OwnedSurface surface = MakeSurface(20, 10, kPaper);
+    text.DrawText(surface.View(), RECT{0, 0, 20, 10}, u"Hi", 0xFFFFFFFF, kTextSingleLine, -1);
+    EXPECT_EQ(Pixels(surface.View()), std::vector<uint32_t>(200, kPaper));
+}
+
+}  // namespace

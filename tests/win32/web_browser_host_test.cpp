@@ -1,0 +1,799 @@
+// The browser host with the system's real WebBrowser control. Under Wine the control creates,
+// activates in place and navigates (BeforeNavigate2 fires inside Navigate2 and the request
+// reaches our loopback server) but has no HTML engine: no page renders, and neither
+// NavigateComplete2 nor DocumentComplete ever fires. The events the page would send are
+// therefore delivered here through the host's own event connection, the way the browser
+// delivers them on Windows.
+
+#include "LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <downloadmgr.h>
+#include <exdisp.h>
+#include <exdispid.h>
+#include <mshtmdid.h>
+#include <mshtmhst.h>
+#include <ocidl.h>
+#include <olectl.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ComObject.h"
+#include "PaintManager.h"
+#include "UniqueBstr.h"
+#include "WebBrowserEventHandler.h"
+#include "WebBrowserHost.h"
+#include "WebBrowserHostOwner.h"
+#include "WideText.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+constexpr DWORD kEventTimeoutMs = 15000;
+constexpr RECT kBrowserRect = {10, 20, 410, 320};
+
+// Dispatches messages until done() holds or the timeout passes; the browser's network work
+// comes back to this thread as messages.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kEventTimeoutMs) {
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        if (done()) return true;
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                    static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)), QS_ALLINPUT);
+    }
+}
+
+std::u16string TextOf(const VARIANT* value) {
+    if (!value || V_VT(value) != VT_BSTR || !V_BSTR(value)) return {};
+    return std::u16string(AsUtf16(V_BSTR(value)), ::SysStringLen(V_BSTR(value)));
+}
+
+std::u16string TextOf(BSTR value) {
+    return value ? std::u16string(AsUtf16(value), ::SysStringLen(value)) : u"";
+}
+
+// Reads a COM object's reference count without changing it.
+ULONG ReferenceCount(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM total) {
+    ++*reinterpret_cast<int*>(total);
+    return TRUE;
+}
+
+BOOL CALLBACK CountWindowAndChildren(HWND window, LPARAM total) {
+    CountWindow(window, total);
+    ::EnumChildWindows(window, CountWindow, total);
+    return TRUE;
+}
+
+// Every window of this thread, children included.
+int CountThreadWindows() {
+    int count = 0;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CountWindowAndChildren, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+DWORD UserObjects() {
+    return ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+}
+DWORD GdiObjects() {
+    return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+}
+
+// Notes what reaches it and cancels navigations whose address contains cancelWhenContains.
+struct RecordingHandler final : CWebBrowserEventHandler {
+    std::u16string cancelWhenContains;
+    std::function<void()> duringBeforeNavigate;
+    std::vector<std::u16string> beforeNavigate;
+    std::vector<std::u16string> navigateComplete;
+    std::u16string completedControlName;
+    std::vector<std::u16string> navigateError;
+    LONG navigateErrorStatus = 0;
+    std::vector<std::u16string> newWindow;
+    DWORD newWindowFlags = 0;
+    std::u16string newWindowContext;
+    long stateCommand = -1;
+    VARIANT_BOOL stateEnabled = VARIANT_FALSE;
+    int progressChanges = 0;
+    int contextMenus = 0;
+    int downloads = 0;
+
+    HRESULT BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&, VARIANT*&,
+                            VARIANT_BOOL*& cancel) override {
+        beforeNavigate.push_back(TextOf(url));
+        if (!cancelWhenContains.empty() && TextOf(url).find(cancelWhenContains) != std::u16string::npos)
+            *cancel = VARIANT_TRUE;
+        if (duringBeforeNavigate) duringBeforeNavigate();
+        return S_OK;
+    }
+    HRESULT NavigateError(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*& statusCode,
+                          VARIANT_BOOL*&) override {
+        navigateError.push_back(TextOf(url));
+        if (statusCode && V_VT(statusCode) == VT_I4) navigateErrorStatus = V_I4(statusCode);
+        return S_OK;
+    }
+    HRESULT NavigateComplete2(IDispatch*, VARIANT*& url, const CDuiString& controlName) override {
+        navigateComplete.push_back(TextOf(url));
+        completedControlName = controlName.Str();
+        return S_OK;
+    }
+    HRESULT ProgressChange(LONG, LONG) override {
+        ++progressChanges;
+        return S_OK;
+    }
+    HRESULT NewWindow3(IDispatch**, VARIANT_BOOL*& cancel, DWORD flags, BSTR context, BSTR url) override {
+        newWindow.push_back(TextOf(url));
+        newWindowFlags = flags;
+        newWindowContext = TextOf(context);
+        *cancel = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT CommandStateChange(long command, VARIANT_BOOL enable) override {
+        stateCommand = command;
+        stateEnabled = enable;
+        return S_OK;
+    }
+    HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override {
+        ++contextMenus;
+        return S_OK;
+    }
+    HRESULT Download(IMoniker*, IBindCtx*, DWORD, LONG, BINDINFO*, LPCOLESTR, LPCOLESTR, UINT) override {
+        ++downloads;
+        return S_OK;
+    }
+};
+
+struct TestOwner final : WebBrowserHostOwner {
+    CWebBrowserEventHandler* handler = nullptr;
+    std::u16string homePage;
+    bool autoNavigate = true;
+    std::u16string name = u"WebBrowser";
+    CPaintManagerUI* manager = nullptr;
+
+    CWebBrowserEventHandler* EventHandler() override { return handler; }
+    std::u16string_view HomePage() override { return homePage; }
+    bool AutoNavigate() override { return autoNavigate; }
+    std::u16string_view ControlName() override { return name; }
+    CPaintManagerUI* Manager() override { return manager; }
+};
+
+class WebBrowserHostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+        WNDCLASSEXW windowClass = {};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = ::DefWindowProcW;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"WebBrowserHostTestWindow";
+        ::RegisterClassExW(&windowClass);
+        s_server = new LoopbackHttpServer();
+        ASSERT_TRUE(s_server->IsListening());
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+        ::OleUninitialize();
+    }
+
+    void SetUp() override {
+        m_parent = CreateParent();
+        ASSERT_NE(m_parent, nullptr);
+        m_owner.handler = &m_handler;
+    }
+    void TearDown() override {
+        fprintf(stderr, "teardown\n");
+        s_server->ReleaseHeld();
+        if (::IsWindow(m_parent)) ::DestroyWindow(m_parent);
+    }
+
+    // Never shown: the browser needs a window tree, not a screen, and under Wine without a
+    // window manager every shown top-level window takes seconds to go away.
+    static HWND CreateParent() {
+        return ::CreateWindowExW(0, L"WebBrowserHostTestWindow", L"browser host test",
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 480, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+    }
+
+    static LoopbackHttpServer& Server() { return *s_server; }
+    bool WaitForRequest(const std::string& path) {
+        return PumpUntil([&] { return Server().Saw(path); });
+    }
+
+    static inline LoopbackHttpServer* s_server = nullptr;
+    HWND m_parent = nullptr;
+    RecordingHandler m_handler;
+    TestOwner m_owner;
+};
+
+// The event connection the host made, found the way the browser finds it.
+ComPtr<IDispatch> HostEventSink(IWebBrowser2* browser) {
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<IConnectionPoint> connection;
+    ComPtr<IEnumConnections> connections;
+    if (FAILED(browser->QueryInterface(IID_PPV_ARGS(&container))) ||
+        FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &connection)) ||
+        FAILED(connection->EnumConnections(&connections)))
+        return nullptr;
+    CONNECTDATA data = {};
+    ComPtr<IDispatch> sink;
+    while (!sink && connections->Next(1, &data, nullptr) == S_OK) {
+        // Next handed us a reference; the mingw-w64 ComPtr::Attach would add another.
+        ComPtr<IUnknown> unknown;
+        *unknown.GetAddressOf() = data.pUnk;
+        unknown.As(&sink);
+    }
+    return sink;
+}
+
+ComPtr<IOleClientSite> ClientSiteOf(IWebBrowser2* browser) {
+    ComPtr<IOleObject> object;
+    ComPtr<IOleClientSite> site;
+    if (SUCCEEDED(browser->QueryInterface(IID_PPV_ARGS(&object)))) object->GetClientSite(&site);
+    return site;
+}
+
+// An event call as the browser makes it; arguments are given in their declared order.
+HRESULT Fire(IDispatch* sink, DISPID id, std::vector<VARIANT> arguments, REFIID iid = IID_NULL) {
+    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+    DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    return sink->Invoke(id, iid, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+}
+
+VARIANT ByRef(VARIANT* value) {
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&argument) = value;
+    return argument;
+}
+VARIANT ByRef(VARIANT_BOOL* value) {
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_BYREF | VT_BOOL;
+    V_BOOLREF(&argument) = value;
+    return argument;
+}
+VARIANT ByRef(IDispatch** value) {
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_BYREF | VT_DISPATCH;
+    V_DISPATCHREF(&argument) = value;
+    return argument;
+}
+VARIANT OfDispatch(IDispatch* value) {
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_DISPATCH;
+    V_DISPATCH(&argument) = value;
+    return argument;
+}
+VARIANT OfLong(LONG value) {
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_I4;
+    V_I4(&argument) = value;
+    return argument;
+}
+VARIANT OfBool(VARIANT_BOOL value) {
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_BOOL;
+    V_BOOL(&argument) = value;
+    return argument;
+}
+// Not owned: the BSTR stays with the caller.
+VARIANT OfBstr(BSTR value) {
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_BSTR;
+    V_BSTR(&argument) = value;
+    return argument;
+}
+
+struct OwnedBstr {
+    explicit OwnedBstr(const wchar_t* text) : value(::SysAllocString(text)) {}
+    ~OwnedBstr() { ::SysFreeString(value); }
+    BSTR value;
+};
+
+}  // namespace
+
+TEST_F(WebBrowserHostTest, CreatesTheControlInPlaceInsideItsHostWindow) {
+    CWebBrowserHost host(m_owner);
+    EXPECT_FALSE(host.IsCreated());
+    EXPECT_EQ(host.GetWebBrowser2(), nullptr);
+    EXPECT_EQ(host.Navigate2(Server().Url("/too-early")), E_UNEXPECTED);
+    EXPECT_EQ(host.Refresh2(REFRESH_COMPLETELY), E_UNEXPECTED);
+
+    ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+    ASSERT_TRUE(host.IsCreated());
+    EXPECT_EQ(host.Create(m_parent, kBrowserRect), S_FALSE) << "a second Create changes nothing";
+
+    const HWND hostWindow = host.GetHostWindow();
+    ASSERT_TRUE(::IsWindow(hostWindow));
+    EXPECT_EQ(::GetParent(hostWindow), m_parent);
+    RECT placed = {};
+    ::GetWindowRect(hostWindow, &placed);
+    ::MapWindowPoints(nullptr, m_parent, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, kBrowserRect.left);
+    EXPECT_EQ(placed.top, kBrowserRect.top);
+    EXPECT_EQ(placed.right, kBrowserRect.right);
+    EXPECT_EQ(placed.bottom, kBrowserRect.bottom);
+
+    // In place: the control's own window lives inside the host window.
+    const ComPtr<IWebBrowser2> browser = host.GetWebBrowser2();
+    ASSERT_NE(browser, nullptr);
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_TRUE(SUCCEEDED(browser.As(&inPlace)));
+    HWND controlWindow = nullptr;
+    ASSERT_TRUE(SUCCEEDED(inPlace->GetWindow(&controlWindow)));
+    EXPECT_TRUE(::IsChild(hostWindow, controlWindow));
+    ComPtr<IOleClientSite> site = ClientSiteOf(browser.Get());
+    ASSERT_NE(site, nullptr);
+    ComPtr<IOleInPlaceSite> inPlaceSite;
+    ASSERT_TRUE(SUCCEEDED(site.As(&inPlaceSite)));
+    HWND siteWindow = nullptr;
+    EXPECT_EQ(inPlaceSite->GetWindow(&siteWindow), S_OK);
+    EXPECT_EQ(siteWindow, hostWindow);
+
+    const RECT moved = {50, 60, 250, 160};
+    host.SetPos(moved);
+    ::GetWindowRect(hostWindow, &placed);
+    ::MapWindowPoints(nullptr, m_parent, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, moved.left);
+    EXPECT_EQ(placed.bottom, moved.bottom);
+    RECT controlRect = {};
+    ::GetClientRect(controlWindow, &controlRect);
+    EXPECT_EQ(controlRect.right, moved.right - moved.left) << "the control follows the host's size";
+    EXPECT_EQ(controlRect.bottom, moved.bottom - moved.top);
+
+    const auto shown = [&] { return (::GetWindowLongW(hostWindow, GWL_STYLE) & WS_VISIBLE) != 0; };
+    EXPECT_TRUE(shown());
+    host.SetVisible(false);
+    EXPECT_FALSE(shown());
+    host.SetVisible(true);
+    EXPECT_TRUE(shown());
+
+    host.Destroy();
+    EXPECT_FALSE(host.IsCreated());
+    EXPECT_FALSE(::IsWindow(hostWindow));
+    EXPECT_EQ(host.GetWebBrowser2(), nullptr);
+}
+
+TEST_F(WebBrowserHostTest, AFailedCreationLeavesNothingBehind) {
+    // Not a registered class: made up for this test.
+    constexpr CLSID kNoSuchClass = {
+        0x6d1c2f7e, 0x0b3a, 0x4c55, {0x9e, 0x21, 0x5a, 0x7b, 0x13, 0x42, 0x8c, 0x01}};
+    const int windowsBefore = CountThreadWindows();
+    const long objectsBefore = ComObjectsAlive();
+    CWebBrowserHost host(m_owner);
+    EXPECT_EQ(host.Create(m_parent, kBrowserRect, true, kNoSuchClass), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(host.Create(nullptr, kBrowserRect), E_INVALIDARG);
+    EXPECT_FALSE(host.IsCreated());
+    EXPECT_EQ(host.GetHostWindow(), nullptr);
+    EXPECT_EQ(CountThreadWindows(), windowsBefore);
+    EXPECT_EQ(ComObjectsAlive(), objectsBefore);
+    EXPECT_EQ(host.Create(m_parent, kBrowserRect), S_OK) << "and the host can still be created";
+}
+
+TEST_F(WebBrowserHostTest, OpensTheHomePageOnlyWhenAskedTo) {
+    struct Case {
+        bool autoNavigate;
+        const char* homePath;
+        bool requested;
+    };
+    const Case cases[] = {
+        {true, "/home-auto", true},
+        {false, "/home-manual", false},
+        {true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.homePath ? c.homePath : "(no home page)");
+        m_owner.autoNavigate = c.autoNavigate;
+        m_owner.homePage = c.homePath ? Server().Url(c.homePath) : u"";
+        CWebBrowserHost host(m_owner);
+        ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+        if (c.requested) {
+            EXPECT_TRUE(WaitForRequest(c.homePath));
+        } else {
+            // A later navigation is requested after anything Create would have started.
+            const std::string probe = std::string("/probe-after") + (c.homePath ? c.homePath : "-nothing");
+            ASSERT_EQ(host.Navigate2(Server().Url(probe)), S_OK);
+            ASSERT_TRUE(WaitForRequest(probe));
+            if (c.homePath) {
+                EXPECT_FALSE(Server().Saw(c.homePath));
+            }
+        }
+    }
+}
+
+TEST_F(WebBrowserHostTest, BeforeNavigate2ReachesTheHandlerAndCancellingKeepsTheRequestBack) {
+    // The same steps with and without the keyword: only the handler's answer differs, so the
+    // allowed case shows that the steps would catch a request that a cancel let through.
+    struct Case {
+        const char* path;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"/login?go=keyword", true},
+        {"/login?go=elsewhere", false},
+    };
+    m_handler.cancelWhenContains = u"keyword";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CWebBrowserHost host(m_owner);
+        ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+        m_handler.beforeNavigate.clear();
+        const std::u16string target = Server().Url(c.path);
+        ASSERT_EQ(host.Navigate2(target), S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return !m_handler.beforeNavigate.empty(); }));
+        EXPECT_EQ(m_handler.beforeNavigate[0], target) << "the handler gets the address";
+
+        const std::string marker = std::string("/marker-") + (c.cancelled ? "cancelled" : "allowed");
+        ASSERT_EQ(host.Navigate2(Server().Url(marker)), S_OK);
+        if (c.cancelled) {
+            ASSERT_TRUE(WaitForRequest(marker));
+            EXPECT_FALSE(Server().Saw(c.path)) << "its request would have left before the marker's";
+        } else {
+            EXPECT_TRUE(PumpUntil([&] { return Server().Saw(marker) && Server().Saw(c.path); }));
+        }
+    }
+}
+
+TEST_F(WebBrowserHostTest, WithoutAHandlerNavigationsGoOnAndALaterHandlerIsUsed) {
+    m_owner.handler = nullptr;
+    CWebBrowserHost host(m_owner);
+    ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+    ASSERT_EQ(host.Navigate2(Server().Url("/unwatched")), S_OK);
+    EXPECT_TRUE(WaitForRequest("/unwatched"));
+
+    // The handler is asked for at each event, so one set after creation takes effect. Once a
+    // page has arrived the browser announces navigations from its message loop.
+    m_owner.handler = &m_handler;
+    const std::u16string watched = Server().Url("/watched");
+    ASSERT_EQ(host.Navigate2(watched), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !m_handler.beforeNavigate.empty(); }));
+    EXPECT_EQ(m_handler.beforeNavigate[0], watched);
+    EXPECT_TRUE(WaitForRequest("/watched"));
+}
+
+TEST_F(WebBrowserHostTest, Refresh2AndGetWebBrowser2ReachTheControl) {
+    m_owner.homePage = Server().Url("/refreshed");
+    CWebBrowserHost host(m_owner);
+    ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+    ASSERT_TRUE(WaitForRequest("/refreshed"));
+
+    const ComPtr<IWebBrowser2> browser = host.GetWebBrowser2();
+    ASSERT_NE(browser, nullptr);
+    UniqueBstr location;
+    ASSERT_EQ(browser->get_LocationURL(location.Receive()), S_OK);
+    EXPECT_EQ(location.View(), Server().Url("/refreshed")) << "the browser that went to the home page";
+
+    // Under Wine there is no document to reload, and the browser says so: the host passes on
+    // the browser's own answer to a 32-bit refresh level.
+    VARIANT level = OfLong(REFRESH_COMPLETELY);
+    const HRESULT direct = browser->Refresh2(&level);
+    EXPECT_EQ(host.Refresh2(REFRESH_COMPLETELY), direct);
+}
+
+TEST_F(WebBrowserHostTest, TheSiteAnswersAmbientPropertiesHostQuestionsAndDownloads) {
+    CWebBrowserHost host(m_owner);
+    ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+    ComPtr<IOleClientSite> site = ClientSiteOf(host.GetWebBrowser2().Get());
+    ASSERT_NE(site, nullptr);
+
+    // Ambient properties.
+    ComPtr<IDispatch> ambient;
+    ASSERT_TRUE(SUCCEEDED(site.As(&ambient)));
+    DISPPARAMS none = {};
+    VARIANT value;
+    ::VariantInit(&value);
+    ASSERT_EQ(ambient->Invoke(DISPID_AMBIENT_DLCONTROL, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value,
+                              nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(V_VT(&value), VT_I4);
+    EXPECT_EQ(V_I4(&value), 0x30) << "images and videos are loaded";
+    EXPECT_EQ(ambient->Invoke(DISPID_AMBIENT_USERMODE, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value,
+                              nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(ambient->Invoke(DISPID_AMBIENT_DLCONTROL, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, &value,
+                              nullptr, nullptr),
+              E_INVALIDARG);
+
+    // The document's host questions.
+    ComPtr<IDocHostUIHandler> ui;
+    ASSERT_TRUE(SUCCEEDED(site.As(&ui)));
+    DOCHOSTUIINFO info = {sizeof(info), DOCHOSTUIFLAG_DIALOG, DOCHOSTUIDBLCLK_SHOWCODE, nullptr, nullptr};
+    EXPECT_EQ(ui->GetHostInfo(&info), S_OK);
+    EXPECT_EQ(info.dwFlags, DWORD(DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO));
+    EXPECT_EQ(info.dwDoubleClick, DWORD(DOCHOSTUIDBLCLK_DEFAULT));
+
+    POINT where = {1, 2};
+    EXPECT_EQ(ui->ShowContextMenu(CONTEXT_MENU_DEFAULT, &where, nullptr, nullptr), S_OK);
+    EXPECT_EQ(m_handler.contextMenus, 1);
+
+    // Out parameters that a default handler leaves alone come back empty, not as they went in.
+    const auto garbage = reinterpret_cast<void*>(0x1234);
+    LPWSTR translated = static_cast<LPWSTR>(garbage);
+    wchar_t address[] = L"http://example.invalid/";
+    EXPECT_EQ(ui->TranslateUrl(0, address, &translated), S_OK);
+    EXPECT_EQ(translated, nullptr);
+    LPOLESTR keyPath = static_cast<LPOLESTR>(garbage);
+    EXPECT_EQ(ui->GetOptionKeyPath(&keyPath, 0), S_OK);
+    EXPECT_EQ(keyPath, nullptr);
+    IDispatch* external = static_cast<IDispatch*>(garbage);
+    EXPECT_EQ(ui->GetExternal(&external), E_NOTIMPL) << "page scripts get no external object";
+    EXPECT_EQ(external, nullptr);
+    IDropTarget* dropTarget = static_cast<IDropTarget*>(garbage);
+    EXPECT_EQ(ui->GetDropTarget(nullptr, &dropTarget), E_NOTIMPL);
+    EXPECT_EQ(dropTarget, nullptr);
+    IDataObject* dataObject = static_cast<IDataObject*>(garbage);
+    EXPECT_EQ(ui->FilterDataObject(nullptr, &dataObject), S_OK);
+    EXPECT_EQ(dataObject, nullptr);
+    EXPECT_EQ(ui->ShowUI(0, nullptr, nullptr, nullptr, nullptr), S_FALSE);
+    EXPECT_EQ(ui->TranslateAccelerator(nullptr, nullptr, 0), S_FALSE);
+    EXPECT_EQ(ui->GetExternal(nullptr), E_POINTER);
+
+    // Downloads go to the handler, which swallows them.
+    ComPtr<IServiceProvider> services;
+    ASSERT_TRUE(SUCCEEDED(site.As(&services)));
+    ComPtr<IDownloadManager> downloads;
+    ASSERT_EQ(services->QueryService(__uuidof(IDownloadManager), IID_PPV_ARGS(&downloads)), S_OK);
+    EXPECT_EQ(downloads->Download(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, CP_UTF8), S_OK);
+    EXPECT_EQ(m_handler.downloads, 1);
+    ComPtr<IUnknown> unknownService;
+    EXPECT_TRUE(FAILED(services->QueryService(IID_IWebBrowser2, IID_PPV_ARGS(&unknownService))));
+
+    // Without a handler the defaults answer: still no menu, no script object, no download.
+    m_owner.handler = nullptr;
+    EXPECT_EQ(ui->ShowContextMenu(CONTEXT_MENU_DEFAULT, &where, nullptr, nullptr), S_OK);
+    EXPECT_EQ(ui->GetExternal(&external), E_NOTIMPL);
+    EXPECT_EQ(downloads->Download(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, CP_UTF8), S_OK);
+    EXPECT_EQ(m_handler.contextMenus, 1);
+    EXPECT_EQ(m_handler.downloads, 1);
+
+    // Held past the host's end, the site objects answer with defaults instead of reaching
+    // a host that is gone.
+    m_owner.handler = &m_handler;
+    host.Destroy();
+    EXPECT_EQ(ui->ShowContextMenu(CONTEXT_MENU_DEFAULT, &where, nullptr, nullptr), S_OK);
+    EXPECT_EQ(downloads->Download(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, CP_UTF8), S_OK);
+    EXPECT_EQ(m_handler.contextMenus, 1);
+    EXPECT_EQ(m_handler.downloads, 1);
+    EXPECT_EQ(ambient->Invoke(DISPID_AMBIENT_DLCONTROL, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value,
+                              nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    HWND siteWindow = reinterpret_cast<HWND>(garbage);
+    ComPtr<IOleInPlaceSite> inPlaceSite;
+    ASSERT_TRUE(SUCCEEDED(site.As(&inPlaceSite)));
+    EXPECT_TRUE(FAILED(inPlaceSite->GetWindow(&siteWindow)));
+    EXPECT_EQ(siteWindow, nullptr);
+}
+
+TEST_F(WebBrowserHostTest, EventsReachTheHandlerByDispatchId) {
+    m_owner.name = u"GameBrowser";
+    struct Trace0 { ~Trace0() { fprintf(stderr, "left all\n"); } } t0;
+    CWebBrowserHost host(m_owner);
+    fprintf(stderr, "step 2\n");
+    ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+    fprintf(stderr, "step 3\n");
+    struct Trace { const char* t; ~Trace() { fprintf(stderr, "left %s\n", t); } } t1{"before sink"};
+    const ComPtr<IDispatch> sink = HostEventSink(host.GetWebBrowser2().Get());
+    Trace t2{"after sink"};
+    fprintf(stderr, "step 4\n");
+    ASSERT_NE(sink, nullptr);
+    fprintf(stderr, "step 5\n");
+    IDispatch* page = nullptr;
+    fprintf(stderr, "step 6\n");
+    OwnedBstr url(L"http://127.0.0.1/game");
+    fprintf(stderr, "step 7\n");
+    VARIANT urlValue = OfBstr(url.value);
+    fprintf(stderr, "step 8\n");
+    VARIANT empty;
+    fprintf(stderr, "step 9\n");
+    ::VariantInit(&empty);
+    fprintf(stderr, "step 10\n");
+
+    // NavigateComplete2, which the browser cannot send under Wine, carries the control's name.
+    EXPECT_EQ(Fire(sink.Get(), DISPID_NAVIGATECOMPLETE2, {OfDispatch(page), ByRef(&urlValue)}), S_OK);
+    fprintf(stderr, "step 11\n");
+    ASSERT_EQ(m_handler.navigateComplete.size(), 1u);
+    fprintf(stderr, "step 12\n");
+    EXPECT_EQ(m_handler.navigateComplete[0], u"http://127.0.0.1/game");
+    fprintf(stderr, "step 13\n");
+    EXPECT_EQ(m_handler.completedControlName, u"GameBrowser");
+    fprintf(stderr, "step 14\n");
+
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    fprintf(stderr, "step 15\n");
+    m_handler.cancelWhenContains = u"game";
+    fprintf(stderr, "step 16\n");
+    EXPECT_EQ(Fire(sink.Get(), DISPID_BEFORENAVIGATE2,
+                   {OfDispatch(page), ByRef(&urlValue), ByRef(&empty), ByRef(&empty), ByRef(&empty),
+                    ByRef(&empty), ByRef(&cancel)}),
+              S_OK);
+    EXPECT_EQ(cancel, VARIANT_TRUE) << "the handler's answer reaches the browser";
+    fprintf(stderr, "step 17\n");
+
+    VARIANT status = OfLong(404);
+    fprintf(stderr, "step 18\n");
+    cancel = VARIANT_FALSE;
+    fprintf(stderr, "step 19\n");
+    EXPECT_EQ(Fire(sink.Get(), DISPID_NAVIGATEERROR,
+                   {OfDispatch(page), ByRef(&urlValue), ByRef(&empty), ByRef(&status), ByRef(&cancel)}),
+              S_OK);
+    ASSERT_EQ(m_handler.navigateError.size(), 1u);
+    fprintf(stderr, "step 20\n");
+    EXPECT_EQ(m_handler.navigateErrorStatus, 404);
+    fprintf(stderr, "step 21\n");
+
+    OwnedBstr context(L"http://127.0.0.1/lobby");
+    fprintf(stderr, "step 22\n");
+    IDispatch* newWindow = nullptr;
+    fprintf(stderr, "step 23\n");
+    cancel = VARIANT_FALSE;
+    fprintf(stderr, "step 24\n");
+    EXPECT_EQ(Fire(sink.Get(), DISPID_NEWWINDOW3,
+                   {ByRef(&newWindow), ByRef(&cancel), OfLong(NWMF_USERINITED), OfBstr(context.value),
+                    OfBstr(url.value)}),
+              S_OK);
+    ASSERT_EQ(m_handler.newWindow.size(), 1u);
+    fprintf(stderr, "step 25\n");
+    EXPECT_EQ(m_handler.newWindow[0], u"http://127.0.0.1/game");
+    fprintf(stderr, "step 26\n");
+    EXPECT_EQ(m_handler.newWindowContext, u"http://127.0.0.1/lobby");
+    fprintf(stderr, "step 27\n");
+    EXPECT_EQ(m_handler.newWindowFlags, DWORD(NWMF_USERINITED));
+    fprintf(stderr, "step 28\n");
+    EXPECT_EQ(cancel, VARIANT_TRUE);
+    fprintf(stderr, "step 29\n");
+
+    EXPECT_EQ(Fire(sink.Get(), DISPID_COMMANDSTATECHANGE, {OfLong(CSC_NAVIGATEBACK), OfBool(VARIANT_TRUE)}),
+              S_OK);
+    EXPECT_EQ(m_handler.stateCommand, CSC_NAVIGATEBACK);
+    fprintf(stderr, "step 30\n");
+    EXPECT_EQ(m_handler.stateEnabled, VARIANT_TRUE);
+    fprintf(stderr, "step 31\n");
+
+    // Accepted and ignored; DocumentComplete finds no document under Wine and does nothing.
+    EXPECT_EQ(Fire(sink.Get(), DISPID_STATUSTEXTCHANGE, {OfBstr(url.value)}), S_OK);
+    fprintf(stderr, "step 32\n");
+    EXPECT_EQ(Fire(sink.Get(), DISPID_DOCUMENTCOMPLETE, {OfDispatch(page), ByRef(&urlValue)}), S_OK);
+    fprintf(stderr, "step 33\n");
+
+    // Refused: events we do not pass on, calls for an interface, calls that get an event wrong.
+    EXPECT_EQ(Fire(sink.Get(), DISPID_PROGRESSCHANGE, {OfLong(1), OfLong(2)}), DISP_E_MEMBERNOTFOUND);
+    fprintf(stderr, "step 34\n");
+    EXPECT_EQ(m_handler.progressChanges, 0);
+    fprintf(stderr, "step 35\n");
+    EXPECT_EQ(Fire(sink.Get(), DISPID_NAVIGATECOMPLETE2, {OfDispatch(page), ByRef(&urlValue)}, IID_IDispatch),
+              E_INVALIDARG);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_BEFORENAVIGATE2, {OfDispatch(page), ByRef(&urlValue)}),
+              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_BEFORENAVIGATE2, {}), DISP_E_BADPARAMCOUNT);
+    fprintf(stderr, "step 36\n");
+    EXPECT_EQ(m_handler.navigateComplete.size(), 1u);
+    fprintf(stderr, "step 37\n");
+    // A cancel flag that does not come by reference cannot be written through.
+    EXPECT_EQ(Fire(sink.Get(), DISPID_BEFORENAVIGATE2,
+                   {OfDispatch(page), ByRef(&urlValue), ByRef(&empty), ByRef(&empty), ByRef(&empty),
+                    ByRef(&empty), OfLong(0)}),
+              S_OK);
+    fprintf(stderr, "end of body\n");
+    host.Destroy();
+    fprintf(stderr, "destroyed\n");
+}
+
+TEST_F(WebBrowserHostTest, RegistersForKeysWithThePaintManagerWhileItLives) {
+    CPaintManagerUI manager;
+    manager.Init(m_parent);
+    m_owner.manager = &manager;
+    {
+        CWebBrowserHost host(m_owner);
+        ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+        // Registered: taking it out succeeds once.
+        EXPECT_TRUE(manager.RemoveTranslateAccelerator(&host));
+        EXPECT_TRUE(manager.AddTranslateAccelerator(&host));
+
+        // Keys meant for other windows, and anything that is not a key, stay with their windows.
+        MSG key = {m_parent, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+        EXPECT_EQ(host.TranslateAccelerator(&key), S_FALSE);
+        MSG paint = {host.GetHostWindow(), WM_PAINT, 0, 0, 0, {}};
+        EXPECT_EQ(host.TranslateAccelerator(&paint), S_FALSE);
+        EXPECT_EQ(host.TranslateAccelerator(nullptr), S_FALSE);
+        host.Destroy();
+        EXPECT_FALSE(manager.RemoveTranslateAccelerator(&host)) << "teardown unregisters";
+        MSG late = {m_parent, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+        EXPECT_EQ(host.TranslateAccelerator(&late), S_FALSE);
+    }
+    // Without a paint manager there is nobody to register with, and the browser still works.
+    m_owner.manager = nullptr;
+    CWebBrowserHost host(m_owner);
+    EXPECT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+}
+
+TEST_F(WebBrowserHostTest, TeardownDuringANavigationLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        bool parentGoesFirst;
+        bool handlerDestroysHost;
+    };
+    const Case cases[] = {
+        {"host destroyed while the request is held", false, false},
+        {"parent window destroyed first", true, false},
+        {"handler destroys the host inside BeforeNavigate2", false, true},
+    };
+    // One round first: OLE and the network layer create their per-thread windows once.
+    {
+        m_owner.homePage = Server().Url("/hold-warm-up");
+        CWebBrowserHost host(m_owner);
+        ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+        ASSERT_TRUE(WaitForRequest("/hold-warm-up"));
+    }
+    Server().ReleaseHeld();
+    ASSERT_TRUE(PumpUntil([] { return ComObjectsAlive() == 0; }));
+    const int windowsBefore = CountThreadWindows();
+    const DWORD userObjectsBefore = UserObjects();
+    const DWORD gdiObjectsBefore = GdiObjects();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 3; ++round) {
+            // A held request keeps the navigation under way; the handler's case needs none, as
+            // the host goes before the request is even made.
+            const std::string path = (c.handlerDestroysHost ? "/served-" : "/hold-") +
+                                     std::to_string(&c - cases) + "-" + std::to_string(round);
+            HWND parent = CreateParent();
+            auto host = std::make_unique<CWebBrowserHost>(m_owner);
+            m_owner.homePage = c.handlerDestroysHost ? u"" : Server().Url(path);
+            ASSERT_EQ(host->Create(parent, kBrowserRect), S_OK);
+            ComPtr<IWebBrowser2> browser = host->GetWebBrowser2();
+            ASSERT_NE(browser, nullptr);
+            const HWND hostWindow = host->GetHostWindow();
+
+            if (c.handlerDestroysHost) {
+                m_handler.duringBeforeNavigate = [&] { host.reset(); };
+                EXPECT_EQ(host->Navigate2(Server().Url(path)), S_OK);
+                m_handler.duringBeforeNavigate = nullptr;
+                EXPECT_EQ(host, nullptr);
+            } else {
+                ASSERT_TRUE(WaitForRequest(path)) << "the navigation is under way";
+                if (c.parentGoesFirst) ::DestroyWindow(parent);
+                host.reset();
+            }
+            EXPECT_FALSE(::IsWindow(hostWindow));
+            ::DestroyWindow(parent);
+
+            Server().ReleaseHeld();
+            // Ours is the last reference to the browser once it has finished with the request,
+            // and every object the host handed to it has come back.
+            EXPECT_TRUE(PumpUntil([&] {
+                return ComObjectsAlive() == 0 && ReferenceCount(browser.Get()) == 1;
+            })) << "objects alive: "
+                << ComObjectsAlive() << ", browser references: " << ReferenceCount(browser.Get());
+            EXPECT_EQ(browser.Reset(), 0u);
+        }
+    }
+    EXPECT_EQ(CountThreadWindows(), windowsBefore);
+    EXPECT_LE(UserObjects(), userObjectsBefore);
+    EXPECT_LE(GdiObjects(), gdiObjectsBefore);
+}

@@ -1,0 +1,12 @@
+#include "HorizontalLayoutUI.h"
+
+#include "StackLayout.h"
+
+const char16_t* CHorizontalLayoutUI::GetClass() const {
+    return u"HorizontalLayoutUI";
+}
+
+void CHorizontalLayoutUI::ArrangeFlow(const RECT& area, std::span<CControlUI* const> flowChildren,
+                                      std::vector<RECT>& rects) const {
+    StackChildren(area, flowChildren, StackAxis::Horizontal, rects);
+}

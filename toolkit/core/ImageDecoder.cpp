@@ -1,0 +1,98 @@
+#include "ImageDecoder.h"
+
+#include <climits>
+
+#include "ImageCache.h"
+
+// The one translation unit that holds stb_image. Only the formats the toolkit promises are
+// compiled in (no TGA, HDR or PNM), and nothing reads files behind our back: bytes come from
+// the skin package or from our own file reader.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
+#define STBI_ONLY_PSD
+#define STBI_ONLY_PIC
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+constexpr int kRgbaChannels = 4;
+constexpr uint32_t kOpaqueAlpha = 255;
+
+// RGBA bytes as stb_image hands them out become 0xAARRGGBB words in place: a pixel of alpha
+// 255 keeps its colour, any other has each channel times alpha / 255, truncated. Then a pixel
+// equal to the mask becomes fully transparent. Returns whether the image needs blending.
+bool PremultiplyAndMask(uint8_t* rgba, uint32_t* words, size_t pixelCount, uint32_t mask) {
+    bool hasAlpha = false;
+    for (size_t i = 0; i < pixelCount; ++i) {
+        const uint8_t* p = rgba + i * kRgbaChannels;
+        uint32_t red = p[0];
+        uint32_t green = p[1];
+        uint32_t blue = p[2];
+        const uint32_t alpha = p[3];
+        if (alpha != kOpaqueAlpha) {
+            red = red * alpha / 255;
+            green = green * alpha / 255;
+            blue = blue * alpha / 255;
+            hasAlpha = true;
+        }
+        uint32_t word = (alpha << 24) | (red << 16) | (green << 8) | blue;
+        if (word == mask) {
+            word = 0;
+            hasAlpha = true;
+        }
+        // The word replaces exactly the four bytes it was made from, so writing in place
+        // never overtakes the reading.
+        words[i] = word;
+    }
+    return hasAlpha;
+}
+
+}  // namespace
+
+bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap& bitmap, bool& hasAlpha) {
+    bitmap = ImageBitmap();
+    hasAlpha = false;
+    if (!bytes || length == 0 || length > static_cast<size_t>(INT_MAX)) return false;
+    const int byteCount = static_cast<int>(length);
+
+    // The header alone says how big the picture is; a lying or hostile one is turned away
+    // before the decoder allocates anything for it.
+    int width = 0;
+    int height = 0;
+    int channelsInFile = 0;
+    if (!stbi_info_from_memory(bytes, byteCount, &width, &height, &channelsInFile)) return false;
+    if (!IsImageSizeAccepted(width, height)) return false;
+
+    stbi_uc* rgba = stbi_load_from_memory(bytes, byteCount, &width, &height, &channelsInFile, kRgbaChannels);
+    if (!rgba) return false;
+    if (!IsImageSizeAccepted(width, height)) {
+        stbi_image_free(rgba);
+        return false;
+    }
+
+    // stb_image's buffer holds four bytes a pixel, exactly the size of the bitmap, so the
+    // bitmap keeps it instead of copying a possibly large picture a second time.
+    uint32_t* words = reinterpret_cast<uint32_t*>(rgba);
+    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+    hasAlpha = PremultiplyAndMask(rgba, words, pixelCount, mask);
+    bitmap = ImageBitmap(
+        words, width, height, [rgba] { stbi_image_free(rgba); }, nullptr);
+    return true;
+}

@@ -1,0 +1,177 @@
+#include "ImagePieceDrawing.h"
+
+#include <cstring>
+#include <vector>
+
+#include "RectClipping.h"
+#include "RowCompositing.h"
+
+namespace {
+
+// Source runs are kept far below the point where the 64-bit stepping of the axis tables
+// could overflow; no image the decoder accepts comes near it.
+constexpr int32_t kLongestSourceRun = 1 << 30;
+
+constexpr int32_t kNoRow = -1;
+constexpr uint32_t kAlphaShift = 24;
+constexpr uint32_t kOpaqueAlpha = 255;
+
+// A source row resampled to the visible columns, kept while consecutive destination rows
+// still need it (a stretch upwards reuses each source row many times).
+struct ResampledRow {
+    int32_t sourceRow = kNoRow;
+    bool opaque = false;
+    std::vector<uint32_t> pixels;
+};
+
+// Per-thread scratch, grown to the widest draw seen and then reused: no allocation per
+// draw once the window has been painted.
+struct PieceScratch {
+    std::vector<AxisSample> columns;
+    std::vector<AxisSample> rows;
+    ResampledRow resampled[2];
+    std::vector<uint32_t> lerped;
+};
+
+PieceScratch& Scratch() {
+    thread_local PieceScratch scratch;
+    return scratch;
+}
+
+template <typename T>
+T* Reserve(std::vector<T>& buffer, size_t count) {
+    if (buffer.size() < count) buffer.resize(count);
+    return buffer.data();
+}
+
+class PieceDrawer {
+public:
+    PieceDrawer(Surface& target, const ImageBitmap& image, const RECT& source, const RECT& dest,
+                const RECT& visible, const PieceStyle& style)
+        : m_target(target),
+          m_image(image),
+          m_source(source),
+          m_dest(dest),
+          m_visible(visible),
+          m_style(style),
+          m_scratch(Scratch()),
+          m_width(static_cast<size_t>(RectWidth(visible))) {
+        m_oneToOneColumns = RectWidth(source) == RectWidth(dest);
+        if (!m_oneToOneColumns) {
+            AxisSample* columns = Reserve(m_scratch.columns, m_width);
+            MapAxis(AxisRun{dest.left, RectWidth(dest), source.left, static_cast<int32_t>(RectWidth(source))},
+                    style.xFit, visible.left, visible.right, columns);
+            for (ResampledRow& row : m_scratch.resampled) {
+                Reserve(row.pixels, m_width);
+                row.sourceRow = kNoRow;
+            }
+        }
+        Reserve(m_scratch.lerped, m_width);
+    }
+
+    void Draw() {
+        const size_t height = static_cast<size_t>(RectHeight(m_visible));
+        AxisSample* rows = Reserve(m_scratch.rows, height);
+        MapAxis(
+            AxisRun{m_dest.top, RectHeight(m_dest), m_source.top, static_cast<int32_t>(RectHeight(m_source))},
+            m_style.yFit, m_visible.top, m_visible.bottom, rows);
+        for (size_t i = 0; i < height; ++i) DrawRow(m_visible.top + static_cast<int32_t>(i), rows[i]);
+    }
+
+private:
+    // The source row at the visible columns: the image's own pixels when columns map one to
+    // one, else a resampled copy that does not evict the row protect (the other row of the
+    // same destination row). opaque is only known (true) for resampled rows.
+    const uint32_t* SourceRow(int32_t sourceRow, int32_t protect, bool& opaque) {
+        if (m_oneToOneColumns) {
+            opaque = false;
+            const int64_t firstColumn = m_source.left + (int64_t{m_visible.left} - m_dest.left);
+            return m_image.Bits() + static_cast<size_t>(sourceRow) * static_cast<size_t>(m_image.Width()) +
+                   static_cast<size_t>(firstColumn);
+        }
+        for (ResampledRow& row : m_scratch.resampled) {
+            if (row.sourceRow == sourceRow) {
+                opaque = row.opaque;
+                return row.pixels.data();
+            }
+        }
+        ResampledRow& row = m_scratch.resampled[m_scratch.resampled[0].sourceRow == protect ? 1 : 0];
+        Resample(sourceRow, row);
+        opaque = row.opaque;
+        return row.pixels.data();
+    }
+
+    void Resample(int32_t sourceRow, ResampledRow& row) {
+        const uint32_t* line =
+            m_image.Bits() + static_cast<size_t>(sourceRow) * static_cast<size_t>(m_image.Width());
+        const AxisSample* columns = m_scratch.columns.data();
+        uint32_t* out = row.pixels.data();
+        uint32_t all = ~0u;
+        for (size_t x = 0; x < m_width; ++x) {
+            const AxisSample& c = columns[x];
+            out[x] = LerpPixel(line[c.first], line[c.second], c.weight);
+            all &= out[x];
+        }
+        row.sourceRow = sourceRow;
+        row.opaque = (all >> kAlphaShift) == kOpaqueAlpha;
+    }
+
+    void DrawRow(int32_t y, const AxisSample& sample) {
+        uint32_t* dst = m_target.Row(y) + m_visible.left;
+        bool firstOpaque = false;
+        const uint32_t* first = SourceRow(sample.first, sample.weight ? sample.second : kNoRow, firstOpaque);
+        const bool blend = m_style.blend || m_style.fade < 255;
+
+        if (sample.weight == 0) {
+            Composite(dst, first, blend, firstOpaque);
+            return;
+        }
+        bool secondOpaque = false;
+        const uint32_t* second = SourceRow(sample.second, sample.first, secondOpaque);
+        const bool opaque = firstOpaque && secondOpaque;
+        if (!blend || (opaque && m_style.fade == 255)) {
+            // Nothing underneath survives: the filtered row goes straight onto the target.
+            LerpRows(dst, first, second, sample.weight, m_width);
+            return;
+        }
+        uint32_t* lerped = m_scratch.lerped.data();
+        LerpRows(lerped, first, second, sample.weight, m_width);
+        Composite(dst, lerped, blend, false);
+    }
+
+    void Composite(uint32_t* dst, const uint32_t* src, bool blend, bool knownOpaque) {
+        if (!blend || (knownOpaque && m_style.fade == 255)) {
+            std::memcpy(dst, src, m_width * sizeof(uint32_t));
+        } else if (m_style.fade < 255) {
+            BlendRowOverFaded(dst, src, m_width, m_style.fade);
+        } else {
+            BlendRowOver(dst, src, m_width);
+        }
+    }
+
+    Surface& m_target;
+    const ImageBitmap& m_image;
+    const RECT m_source;
+    const RECT m_dest;
+    const RECT m_visible;
+    const PieceStyle m_style;
+    PieceScratch& m_scratch;
+    const size_t m_width;
+    bool m_oneToOneColumns = false;
+};
+
+}  // namespace
+
+void DrawImagePiece(Surface& target, const ImageBitmap& image, const RECT& source, const RECT& dest,
+                    const RECT& clip, const PieceStyle& style) {
+    if (target.IsEmpty() || image.IsEmpty()) return;
+    if (!HasArea(source) || !HasArea(dest)) return;
+    if (source.left < 0 || source.top < 0 || source.right > image.Width() || source.bottom > image.Height())
+        return;
+    if (RectWidth(source) > kLongestSourceRun || RectHeight(source) > kLongestSourceRun) return;
+    const RECT surface{0, 0, target.width, target.height};
+    const RECT visible = ClipRect(ClipRect(dest, clip), surface);
+    if (!HasArea(visible)) return;
+    if (style.fade == 0) return;
+    PieceDrawer(target, image, source, dest, visible, style).Draw();
+}
