@@ -23,7 +23,7 @@ public:
         int font;
     };
 
-    void AddFont(const FontSpec& spec) override { fonts.push_back(spec); }
+    void AddFont(const FontSpec& font) override { fonts.push_back(font); }
     int GetFontCount() const override { return static_cast<int>(fonts.size()); }
     int GetLineHeight(int font) override {
         if (font < 0 || font >= GetFontCount()) return kDefaultLineHeight;

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The `make demo` runner: serves the demo site on 127.0.0.1:8080, starts the launcher under
+# Wine against it, takes pictures of the login screen into build/demo/ and ends cleanly.
+#
+# With DISPLAY set the launcher appears on that display and runs until you close it; with
+# no DISPLAY it runs on a private Xvfb screen and is closed once its login screen has
+# settled. Either way nothing is left running afterwards, Ctrl+C included.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+win32_build=${WIN32_BUILD:-$root/build/win32}  # another win32 build tree, if given
+launcher=$win32_build/bin/microclient.exe
+probe=$win32_build/bin/win-probe.exe
+site=$root/demo/site
+out=$root/build/demo
+session_dir=$out/wine-session
+port=8080
+python=${PYTHON:-python3}
+
+say() { printf 'demo: %s\n' "$*"; }
+fail() { say "error: $*"; exit 1; }
+
+for file in "$launcher" "$probe"; do
+    [ -f "$file" ] || fail "${file#"$root"/} is missing; build the win32 tree first (make build)"
+done
+mkdir -p "$out"
+rm -f "$out"/*.png  # pictures of an earlier run would pass for this one's
+
+server_pid=
+stopped=0
+clean_up() {
+    [ "$stopped" = 1 ] && return
+    stopped=1
+    trap '' INT TERM HUP
+    "$python" "$root/tests/harness/wine_session.py" stop --dir "$session_dir" --owner demo >/dev/null
+    if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+        kill "$server_pid" 2>/dev/null
+        wait "$server_pid" 2>/dev/null
+    fi
+    say "stopped the web server and the Wine session; nothing of the demo is running"
+}
+trap clean_up EXIT
+trap 'echo; say "interrupted"; clean_up; exit 130' INT
+trap 'clean_up; exit 143' TERM HUP
+
+# The launcher's stamped addresses point at this port; a server already there would answer
+# in our place, so that is an error rather than something to work around.
+if ! "$python" -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', $port))" 2>/dev/null; then
+    fail "port $port on 127.0.0.1 is in use; stop whatever listens there and try again"
+fi
+
+say "serving ${site#"$root"/} on http://127.0.0.1:$port/ (login page /Client/login, game page /game/?client=1)"
+: >"$out/http.log"
+"$python" -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$out/http.log" 2>&1 &
+server_pid=$!
+"$python" - "$port" <<'EOF' || fail "the web server did not come up; see build/demo/http.log"
+import sys, time, urllib.request
+deadline = time.monotonic() + 15
+while time.monotonic() < deadline:
+    try:
+        urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/", timeout=1).read()
+        sys.exit(0)
+    except OSError:
+        time.sleep(0.1)
+sys.exit(1)
+EOF
+
+headless=--headless
+display_args=()
+if [ -n "${DISPLAY:-}" ]; then
+    headless=
+    display_args=(--display "$DISPLAY")
+    say "showing the launcher on your display $DISPLAY"
+else
+    say "no DISPLAY: the launcher runs on a private Xvfb screen"
+fi
+say "preparing a fresh Wine prefix (about 10 s)"
+"$python" "$root/tests/harness/wine_session.py" start --dir "$session_dir" --owner demo "${display_args[@]}" ||
+    fail "could not start Wine; see the logs in ${session_dir#"$root"/}"
+
+MC_WINE_SESSION=$session_dir "$python" "$root/scripts/demo_driver.py" \
+    --launcher "$launcher" --probe "$probe" --pictures "$out" --server-log "$out/http.log" $headless
+status=$?
+
+echo
+say "pictures of the login screen are in ${out#"$root"/}/"
+say "under Wine the embedded web pages stay blank: this Wine has no HTML engine (no Gecko);"
+say "on Windows the same launcher shows the login page and the game inside its windows"
+[ "$status" = 0 ] || fail "the launcher run did not end as it should (see above)"
+say "done: the launcher ended with exit code 0"

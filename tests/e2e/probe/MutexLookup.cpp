@@ -1,0 +1,12 @@
+#include "MutexLookup.h"
+
+#include "UniqueHandle.h"
+
+MutexLookup LookUpMutex(const std::wstring& name) {
+    MutexLookup result;
+    result.name = name;
+    UniqueKernelHandle mutex(::OpenMutexW(MUTEX_ALL_ACCESS, TRUE, name.c_str()));
+    result.found = static_cast<bool>(mutex);
+    if (!result.found) result.error = ::GetLastError();
+    return result;
+}

@@ -1,0 +1,17 @@
+#include "VariantText.h"
+
+#include <oleauto.h>
+
+#include "Bstr.h"
+
+std::wstring VariantText(const VARIANT& value) {
+    if (V_VT(&value) == VT_BSTR) return Bstr::TextOf(V_BSTR(&value));
+    VARIANT text;
+    ::VariantInit(&text);
+    // The conversion only reads its source, whatever the declaration says.
+    if (FAILED(::VariantChangeType(&text, const_cast<VARIANT*>(&value), VARIANT_ALPHABOOL, VT_BSTR)))
+        return {};
+    std::wstring result = Bstr::TextOf(V_BSTR(&text));
+    ::VariantClear(&text);
+    return result;
+}
