@@ -1,7 +1,7 @@
 # The one entry point. Every target first makes sure the machine has what it needs.
 JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: deps configure build build-host build-asan build-win32 test demo clean
+.PHONY: deps configure build build-asan test demo bench clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -20,6 +20,9 @@ build-asan: configure
 
 test: build build-asan
 	@./scripts/run-tests.sh
+
+bench: build
+	@./build/host/bin/paint_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 demo: build
 	@./scripts/demo.sh
