@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The `make demo` runner: serves the demo site on 127.0.0.1:8080, starts the launcher under
-# Wine against it, takes pictures of the login screen into build/demo/ and ends cleanly.
+# The `make demo` runner: serves the demo site on 127.0.0.1:8080 (demo/serve.py: each page
+# at its own path, no redirects, every request logged), starts the launcher under Wine
+# against it, takes pictures of the login screen into build/demo/ and ends cleanly.
 #
 # With DISPLAY set the launcher appears on that display and runs until you close it; with
 # no DISPLAY it runs on a private Xvfb screen and is closed once its login screen has
@@ -45,25 +46,24 @@ trap 'clean_up; exit 143' TERM HUP
 
 # The launcher's stamped addresses point at this port; a server already there would answer
 # in our place, so that is an error rather than something to work around.
-if ! "$python" -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', $port))" 2>/dev/null; then
+# SO_REUSEADDR as the server sets it: connections of an earlier run lingering in TIME_WAIT
+# do not stop a new listener.
+if ! "$python" -c "import socket; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $port)); s.listen()" 2>/dev/null; then
     fail "port $port on 127.0.0.1 is in use; stop whatever listens there and try again"
 fi
 
-say "serving ${site#"$root"/} on http://127.0.0.1:$port/ (login page /Client/login, game page /game/?client=1)"
-: >"$out/http.log"
-"$python" -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$out/http.log" 2>&1 &
+say "serving ${site#"$root"/} on http://127.0.0.1:$port/ (login page /Client/login, game page /Client/play)"
+: >"$out/requests.log"
+"$python" "$root/demo/serve.py" --port "$port" --root "$site" --log "$out/requests.log" >"$out/http.log" 2>&1 &
 server_pid=$!
-"$python" - "$port" <<'EOF' || fail "the web server did not come up; see build/demo/http.log"
-import sys, time, urllib.request
-deadline = time.monotonic() + 15
-while time.monotonic() < deadline:
-    try:
-        urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/", timeout=1).read()
-        sys.exit(0)
-    except OSError:
-        time.sleep(0.1)
-sys.exit(1)
-EOF
+# The server says "serving http://..." once it listens; a request of ours would show up in
+# the request log as if the launcher had made it.
+for _ in $(seq 1 150); do
+    grep -q '^serving http://' "$out/http.log" 2>/dev/null && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q '^serving http://' "$out/http.log" || fail "the web server did not come up; see ${out#"$root"/}/http.log"
 
 headless=--headless
 display_args=()
@@ -79,7 +79,7 @@ say "preparing a fresh Wine prefix (about 10 s)"
     fail "could not start Wine; see the logs in ${session_dir#"$root"/}"
 
 MC_WINE_SESSION=$session_dir "$python" "$root/scripts/demo_driver.py" \
-    --launcher "$launcher" --probe "$probe" --pictures "$out" --server-log "$out/http.log" $headless
+    --launcher "$launcher" --probe "$probe" --pictures "$out" --server-log "$out/requests.log" $headless
 status=$?
 
 echo
