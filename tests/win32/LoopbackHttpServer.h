@@ -4,6 +4,7 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,22 +61,12 @@ public:
 
     bool Saw(const std::string& path) const {
         std::lock_guard lock(m_mutex);
-        for (const std::string& seen : m_paths) {
-            if (seen == path) return true;
-        }
-        return false;
+        return Seen(path);
     }
-    int CountOf(const std::string& path) const {
-        std::lock_guard lock(m_mutex);
-        int count = 0;
-        for (const std::string& seen : m_paths) count += seen == path;
-        return count;
-    }
-
-    // Drops the connections of held requests; their navigations then fail.
+    // Answers the held requests; their navigations then finish.
     void ReleaseHeld() {
         std::lock_guard lock(m_mutex);
-        for (SOCKET connection : m_held) m_api.closesocket(connection);
+        for (SOCKET connection : m_held) Respond(connection);
         m_held.clear();
     }
 
@@ -88,8 +79,14 @@ private:
                 reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
             return function != nullptr;
         }
+        WinsockApi() = default;
+        WinsockApi(const WinsockApi&) = delete;
+        WinsockApi& operator=(const WinsockApi&) = delete;
+        ~WinsockApi() {
+            if (module) ::FreeLibrary(module);
+        }
         bool Load() {
-            HMODULE module = ::LoadLibraryW(L"ws2_32.dll");
+            module = ::LoadLibraryW(L"ws2_32.dll");
             return module && Bind(module, "WSAStartup", startup) && Bind(module, "WSACleanup", cleanup) &&
                    Bind(module, "socket", socket) && Bind(module, "bind", bind) &&
                    Bind(module, "listen", listen) && Bind(module, "accept", accept) &&
@@ -97,6 +94,7 @@ private:
                    Bind(module, "select", select) && Bind(module, "shutdown", shutdown) &&
                    Bind(module, "closesocket", closesocket) && Bind(module, "getsockname", getsockname);
         }
+        HMODULE module = nullptr;
         decltype(&::WSAStartup) startup = nullptr;
         decltype(&::WSACleanup) cleanup = nullptr;
         decltype(&::socket) socket = nullptr;
@@ -140,11 +138,18 @@ private:
                                      : request.substr(pathStart + 1, pathEnd - pathStart - 1);
 
         std::lock_guard lock(m_mutex);
+        // A path is held once: the network layer may ask again for a page it got no answer
+        // to, and the repeat must not keep the navigation alive for ever.
+        const bool heldBefore = Seen(path);
         m_paths.push_back(path);
-        if (path.rfind("/hold", 0) == 0) {
+        if (path.rfind("/hold", 0) == 0 && !heldBefore) {
             m_held.push_back(connection);
             return;
         }
+        Respond(connection);
+    }
+
+    void Respond(SOCKET connection) {
         const std::string body = "<html><head><title>page</title></head><body>page</body></html>";
         const std::string response =
             "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
@@ -152,6 +157,13 @@ private:
         m_api.send(connection, response.data(), static_cast<int>(response.size()), 0);
         m_api.shutdown(connection, SD_SEND);
         m_api.closesocket(connection);
+    }
+
+    bool Seen(const std::string& path) const {
+        for (const std::string& seen : m_paths) {
+            if (seen == path) return true;
+        }
+        return false;
     }
 
     WinsockApi m_api;

@@ -1,8 +1,8 @@
 // The browser host with the system's real WebBrowser control. Under Wine the control creates,
 // activates in place and navigates (BeforeNavigate2 fires inside Navigate2 and the request
 // reaches our loopback server) but has no HTML engine: no page renders, and neither
-// NavigateComplete2 nor DocumentComplete ever fires. The events the page would send are
-// therefore delivered here through the host's own event connection, the way the browser
+// NavigateComplete2 nor DocumentComplete ever fires. The events a page would send are
+// therefore delivered here to an event sink of the host's own kind, the way the browser
 // delivers them on Windows.
 
 #include "LoopbackHttpServer.h"
@@ -19,6 +19,7 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "PaintManager.h"
 #include "UniqueBstr.h"
 #include "WebBrowserEventHandler.h"
+#include "WebBrowserEventSink.h"
 #include "WebBrowserHost.h"
 #include "WebBrowserHostOwner.h"
 #include "WideText.h"
@@ -178,20 +180,19 @@ struct TestOwner final : WebBrowserHostOwner {
 class WebBrowserHostTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static const HRESULT ole = ::OleInitialize(nullptr);
-        ASSERT_TRUE(SUCCEEDED(ole));
+        ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof(windowClass);
         windowClass.lpfnWndProc = ::DefWindowProcW;
         windowClass.hInstance = ::GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"WebBrowserHostTestWindow";
         ::RegisterClassExW(&windowClass);
-        s_server = new LoopbackHttpServer();
+        s_server = std::make_unique<LoopbackHttpServer>();
         ASSERT_TRUE(s_server->IsListening());
     }
     static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
+        s_server.reset();
+        ::OleUninitialize();
     }
 
     void SetUp() override {
@@ -217,31 +218,11 @@ protected:
         return PumpUntil([&] { return Server().Saw(path); });
     }
 
-    static inline LoopbackHttpServer* s_server = nullptr;
+    static inline std::unique_ptr<LoopbackHttpServer> s_server;
     HWND m_parent = nullptr;
     RecordingHandler m_handler;
     TestOwner m_owner;
 };
-
-// The event connection the host made, found the way the browser finds it.
-ComPtr<IDispatch> HostEventSink(IWebBrowser2* browser) {
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> connection;
-    ComPtr<IEnumConnections> connections;
-    if (FAILED(browser->QueryInterface(IID_PPV_ARGS(&container))) ||
-        FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &connection)) ||
-        FAILED(connection->EnumConnections(&connections)))
-        return nullptr;
-    CONNECTDATA data = {};
-    ComPtr<IDispatch> sink;
-    while (!sink && connections->Next(1, &data, nullptr) == S_OK) {
-        // Next handed us a reference; the mingw-w64 ComPtr::Attach would add another.
-        ComPtr<IUnknown> unknown;
-        *unknown.GetAddressOf() = data.pUnk;
-        unknown.As(&sink);
-    }
-    return sink;
-}
 
 ComPtr<IOleClientSite> ClientSiteOf(IWebBrowser2* browser) {
     ComPtr<IOleObject> object;
@@ -307,12 +288,6 @@ VARIANT OfBstr(BSTR value) {
     V_BSTR(&argument) = value;
     return argument;
 }
-
-struct OwnedBstr {
-    explicit OwnedBstr(const wchar_t* text) : value(::SysAllocString(text)) {}
-    ~OwnedBstr() { ::SysFreeString(value); }
-    BSTR value;
-};
 
 }  // namespace
 
@@ -592,11 +567,12 @@ TEST_F(WebBrowserHostTest, EventsReachTheHandlerByDispatchId) {
     m_owner.name = u"GameBrowser";
     CWebBrowserHost host(m_owner);
     ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
-    const ComPtr<IDispatch> sink = HostEventSink(host.GetWebBrowser2().Get());
-    ASSERT_NE(sink, nullptr);
+    // A sink like the one the host connects, as Wine's enumerator of connections hands out
+    // sinks without the reference it owes its caller.
+    const ComPtr<CWebBrowserEventSink> sink = MakeComObject<CWebBrowserEventSink>(&host);
     IDispatch* page = nullptr;
-    OwnedBstr url(L"http://127.0.0.1/game");
-    VARIANT urlValue = OfBstr(url.value);
+    const UniqueBstr url(u"http://127.0.0.1/game");
+    VARIANT urlValue = OfBstr(url.Get());
     VARIANT empty;
     ::VariantInit(&empty);
 
@@ -622,12 +598,12 @@ TEST_F(WebBrowserHostTest, EventsReachTheHandlerByDispatchId) {
     ASSERT_EQ(m_handler.navigateError.size(), 1u);
     EXPECT_EQ(m_handler.navigateErrorStatus, 404);
 
-    OwnedBstr context(L"http://127.0.0.1/lobby");
+    const UniqueBstr context(u"http://127.0.0.1/lobby");
     IDispatch* newWindow = nullptr;
     cancel = VARIANT_FALSE;
     EXPECT_EQ(Fire(sink.Get(), DISPID_NEWWINDOW3,
-                   {ByRef(&newWindow), ByRef(&cancel), OfLong(NWMF_USERINITED), OfBstr(context.value),
-                    OfBstr(url.value)}),
+                   {ByRef(&newWindow), ByRef(&cancel), OfLong(NWMF_USERINITED), OfBstr(context.Get()),
+                    OfBstr(url.Get())}),
               S_OK);
     ASSERT_EQ(m_handler.newWindow.size(), 1u);
     EXPECT_EQ(m_handler.newWindow[0], u"http://127.0.0.1/game");
@@ -641,7 +617,7 @@ TEST_F(WebBrowserHostTest, EventsReachTheHandlerByDispatchId) {
     EXPECT_EQ(m_handler.stateEnabled, VARIANT_TRUE);
 
     // Accepted and ignored; DocumentComplete finds no document under Wine and does nothing.
-    EXPECT_EQ(Fire(sink.Get(), DISPID_STATUSTEXTCHANGE, {OfBstr(url.value)}), S_OK);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_STATUSTEXTCHANGE, {OfBstr(url.Get())}), S_OK);
     EXPECT_EQ(Fire(sink.Get(), DISPID_DOCUMENTCOMPLETE, {OfDispatch(page), ByRef(&urlValue)}), S_OK);
 
     // Refused: events we do not pass on, calls for an interface, calls that get an event wrong.
@@ -695,6 +671,8 @@ TEST_F(WebBrowserHostTest, TeardownDuringANavigationLeavesNothingBehind) {
         bool handlerDestroysHost;
     };
     const Case cases[] = {
+        {"host destroyed while the request is held", false, false},
+        {"parent window destroyed first", true, false},
         {"handler destroys the host inside BeforeNavigate2", false, true},
     };
     // One round first: OLE and the network layer create their per-thread windows once.
