@@ -34,12 +34,17 @@ struct PackOptions {
     std::string output;
 };
 
-[[noreturn]] void Refuse(const std::string& message) { throw KitFailure{kExitBadInput, message}; }
+[[noreturn]] void Refuse(const std::string& message) {
+    throw KitFailure{kExitBadInput, message};
+}
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 bool IsAscii(const std::string& name) {
-    return std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    return std::all_of(name.begin(), name.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
 }
 
 std::string FoldedAscii(std::string name) {
@@ -63,8 +68,9 @@ std::vector<fs::path> ListSkinFiles(const fs::path& folder) {
         paths.push_back(it->path());
     }
     if (error) Refuse("cannot list skin folder " + Quoted(folder.string()) + ": " + error.message());
-    std::sort(paths.begin(), paths.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    std::sort(paths.begin(), paths.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
 
     std::map<std::string, std::string> nameByFoldedName;
     for (const fs::path& path : paths) {
@@ -74,10 +80,12 @@ std::vector<fs::path> ListSkinFiles(const fs::path& folder) {
             Refuse(where + " is a folder: a skin package holds files at its root only");
         }
         if (!fs::is_regular_file(path, error)) Refuse(where + " is not a regular file");
-        if (!IsAscii(name)) Refuse(where + " has a non-ASCII name: the launcher finds entries by ASCII names only");
+        if (!IsAscii(name))
+            Refuse(where + " has a non-ASCII name: the launcher finds entries by ASCII names only");
         if (name.size() > kLongestEntryName) {
-            Refuse(where + " has a name of " + std::to_string(name.size()) + " characters: the launcher finds " +
-                   "none longer than " + std::to_string(kLongestEntryName));
+            Refuse(where + " has a name of " + std::to_string(name.size()) +
+                   " characters: the launcher finds " + "none longer than " +
+                   std::to_string(kLongestEntryName));
         }
         const auto [clash, inserted] = nameByFoldedName.emplace(FoldedAscii(name), name);
         if (!inserted) {
@@ -112,12 +120,16 @@ void SetupSkinPack(CLI::App& root) {
     CLI::App* command = SkinCommandGroup(root).add_subcommand(
         "pack", "Pack the files of a skin folder into a skin package (ZIP, deflated, reproducible)");
     auto options = std::make_shared<PackOptions>();
-    command->add_option("DIR", options->folder, "the skin folder: layouts and images, no subfolders")->required();
-    command->add_option("-o,--output", options->output, "the package to write (replaced as a whole)")->required();
+    command->add_option("DIR", options->folder, "the skin folder: layouts and images, no subfolders")
+        ->required();
+    command->add_option("-o,--output", options->output, "the package to write (replaced as a whole)")
+        ->required();
     command->footer(
-        "The folder's regular files go to the package's root, sorted by name, each deflated at level 9, with a\n"
+        "The folder's regular files go to the package's root, sorted by name, each deflated at level 9, with "
+        "a\n"
         "fixed date so the same files always give the same package.\n"
-        "Exit codes: 0 packed; 2 the folder cannot be packed (a subfolder, a non-ASCII or overlong name, two\n"
+        "Exit codes: 0 packed; 2 the folder cannot be packed (a subfolder, a non-ASCII or overlong name, "
+        "two\n"
         "names differing only in case, an unreadable file) or the package cannot be written. No package is\n"
         "written then.");
     command->callback([options] { RunSkinPack(*options); });

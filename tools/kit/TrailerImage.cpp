@@ -35,7 +35,7 @@ std::string Pe32ProblemText(const PeHeaderView& view) {
             return "there is no \"PE\\0\\0\" signature at its e_lfanew";
         case Problem::NotPe32Magic: {
             const uint16_t magic = *view.OptionalHeaderMagic();
-            char text[64];
+            char text[96];
             std::snprintf(text, sizeof text, "its optional header magic is 0x%X%s, not 0x%X", magic,
                           magic == PeHeaderView::kPe32PlusMagic ? " (a 64-bit PE32+ image)" : "",
                           PeHeaderView::kPe32Magic);

@@ -1,0 +1,42 @@
+#include "ProjectTree.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "KitCommand.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the running executable lies, as the kernel knows it.
+constexpr const char* kOwnExecutableLink = "/proc/self/exe";
+
+// What marks the project tree: its skin folder and its shipped settings.
+constexpr const char* kSkinFolderMark = "skin/playGameWindow.xml";
+constexpr const char* kSettingsMark = "res/settings.xml";
+
+std::optional<fs::path> FindProjectTree() {
+    std::error_code error;
+    const fs::path executable = fs::read_symlink(kOwnExecutableLink, error);
+    if (error) return std::nullopt;
+    for (fs::path folder = executable.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::is_regular_file(folder / kSkinFolderMark, error) &&
+            fs::is_regular_file(folder / kSettingsMark, error))
+            return folder;
+        if (folder == folder.root_path()) break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+fs::path ProjectFile(std::string_view relative, std::string_view option) {
+    static const std::optional<fs::path> tree = FindProjectTree();
+    if (!tree) {
+        throw KitFailure{kExitBadInput, "this kit lies in no project tree, so " + std::string(option) +
+                                            " has no default: name one with " + std::string(option)};
+    }
+    return *tree / relative;
+}
