@@ -1,7 +1,7 @@
 # The one entry point. Every target first makes sure the machine has what it needs.
 JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: deps configure build build-asan test demo bench clean
+.PHONY: deps configure build build-asan build-fuzz test fuzz demo bench clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -18,8 +18,18 @@ build: configure
 build-asan: configure
 	cmake --build --preset host-asan -j $(JOBS)
 
-test: build build-asan
+# The fuzzers are a tree of their own: libFuzzer comes with clang.
+build-fuzz: deps
+	@cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+
+test: build build-asan build-fuzz
 	@./scripts/run-tests.sh
+
+# Each fuzzer for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=600); fails on any finding.
+FUZZ_SECONDS ?= 60
+fuzz: build-fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/run-fuzz.sh
 
 bench: build
 	@./build/host/bin/paint_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -1,8 +1,28 @@
 #include "MicroClientLogin.h"
 
+#include "ClientConfig.h"
+#include "ControlUI.h"
+#include "MircroClientWebFrame.h"
+
 namespace {
+
+constexpr char16_t kMinimizeButtonName[] = u"minbtn";
+constexpr char16_t kCloseButtonName[] = u"closebtn";
+
+constexpr wchar_t kWebFrameTitle[] = L"TolloWindow";
+// WS_POPUPWINDOW | WS_CAPTION | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN: created like
+// the login window itself; the frame restyles itself into a borderless layered popup.
+constexpr DWORD kWebFrameStyle = 0x96C80000;
+
+// The code our own close button posts with WM_CLOSE; nothing reads it.
+constexpr UINT kCloseCode = IDOK;
+
+// The process's one login window; GetLoginWindow makes it, its destructor forgets it.
 CMicroClientLogin* g_loginWindow = nullptr;
+// Once the login window has gone the program is ending: the accessor must not make another
+// login window that nobody would create or show.
 bool g_loginWindowEnded = false;
+
 }  // namespace
 
 CMicroClientLogin* GetLoginWindow() {
@@ -11,17 +31,96 @@ CMicroClientLogin* GetLoginWindow() {
 }
 
 CMicroClientLogin::~CMicroClientLogin() {
+    // The frame is owned by our window and so always ends first; should it ever outlive us,
+    // it must not report its end to an object that is gone.
+    if (m_webFrame) m_webFrame->TellWhenEnded(nullptr);
     if (g_loginWindow == this) {
         g_loginWindow = nullptr;
         g_loginWindowEnded = true;
     }
 }
 
-LRESULT CMicroClientLogin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) ::PostQuitMessage(0);
-    return CWindowWnd::HandleMessage(message, wParam, lParam);
-}
-
 void CMicroClientLogin::OnFinalMessage(HWND) {
     delete this;
+}
+
+void CMicroClientLogin::InitWindow() {
+    const CMicroClientConfig& config = GetConfig();
+    SetIcon(kProgramIconResourceId);
+
+    const SIZE clientSize = config.GetLoginFrameSize();
+    // No frame exists yet, so the WM_SIZE this causes places nothing.
+    ResizeClient(clientSize.cx, clientSize.cy);
+    // The band's bottom is the width, not the height: with the shipped size it reaches below
+    // the window's bottom, and the whole window drags.
+    m_pm.SetCaptionRect(RECT{0, 0, 0, clientSize.cx});
+
+    CreateWebFrame();
+
+    const RECT& mini = config.GetMiniRect();
+    PlaceButton(m_pm.FindControl(kMinimizeButtonName), mini.left, mini.top, mini.right - mini.left,
+                mini.bottom - mini.top);
+    const RECT& close = config.GetCloseRect();
+    PlaceButton(m_pm.FindControl(kCloseButtonName), close.left, close.top, close.right - close.left,
+                close.bottom - close.top);
+}
+
+void CMicroClientLogin::CreateWebFrame() {
+    m_webFrame = new CMircroClientWebFrame();
+    m_webFrame->TellWhenEnded([this] { m_webFrame = nullptr; });
+    // The frame has no window yet: this records where it lies over us and moves nothing.
+    const RECT& web = GetConfig().GetLoginWebRect();
+    m_webFrame->PlaceWebFrame(web.left, web.top, web.right, web.bottom);
+
+    if (!m_webFrame->Create(m_hWnd, kWebFrameTitle, kWebFrameStyle, 0, 0, 0, 0, 0, nullptr)) {
+        // A frame whose window was made and then lost has deleted itself and told us so; one
+        // that never got a window would otherwise live on unused.
+        delete m_webFrame;
+        return;
+    }
+    // It sits at the screen origin with no size until our next move or size change.
+    m_webFrame->ShowWindow(true, true);
+}
+
+bool CMicroClientLogin::PlaceButton(CControlUI* control, int x, int y, int width, int height) {
+    if (!control) return false;
+    // A floating control's size is its fixed size: the layout's pos, width, height and
+    // maximum sizes of the button no longer count.
+    if (!control->IsFloat()) control->SetFloat(true);
+    control->SetFixedXY(x, y);
+    control->SetFixedWidth(width);
+    control->SetFixedHeight(height);
+    return true;
+}
+
+LRESULT CMicroClientLogin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The frame is a window of its own: it follows us at every move and size change, hidden,
+    // minimized or not, before the base lays anything out.
+    if ((message == WM_SIZE || message == WM_MOVE) && m_webFrame) {
+        RECT window = {};
+        ::GetWindowRect(m_hWnd, &window);
+        m_webFrame->PlaceWebFrame(window.left, window.top, window.right, window.bottom);
+    }
+    return WindowImplBase::HandleMessage(message, wParam, lParam);
+}
+
+void CMicroClientLogin::OnClick(TNotifyUI& msg) {
+    if (!msg.pSender) return;
+    const CDuiString& name = msg.pSender->GetName();
+    if (name == kMinimizeButtonName) {
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (name == kCloseButtonName) {
+        // No question at the login screen: closing it ends the program.
+        Close(kCloseCode);
+    }
+}
+
+LRESULT CMicroClientLogin::ResponseDefaultKeyEvent(WPARAM) {
+    return 0;
+}
+
+LRESULT CMicroClientLogin::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+    ::PostQuitMessage(0);
+    handled = false;
+    return 0;
 }

@@ -1,19 +1,48 @@
 #pragma once
 
-#include "WindowWnd.h"
+#include <windows.h>
 
-// The program's first window. Its destruction ends the message loop and so the program.
-class CMicroClientLogin : public CWindowWnd {
+#include "SkinWindowDefaults.h"
+#include "WindowImplBase.h"
+
+class CControlUI;
+class CMircroClientWebFrame;
+
+// The program's first window and the owner of the login screen: a frameless window shaped by
+// its background picture, with a minimize and a close button, and the login web frame laid
+// over one rectangle of it. Its destruction ends the message loop and so the program.
+class CMicroClientLogin : public WindowImplBase {
 public:
     CMicroClientLogin() = default;
     ~CMicroClientLogin() override;
 
+    // The login web frame while it lives: null before InitWindow creates it and again once it
+    // has ended (it can be closed on its own, by Alt+F4 or Escape while it has the focus).
+    CMircroClientWebFrame* GetWebFrame() const { return m_webFrame; }
+
 protected:
-    const wchar_t* GetWndClassName() const override { return L"tembrel"; }
+    const wchar_t* GetWndClassName() const override { return kSkinWindowClassName; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND window) override;
+    void InitWindow() override;
+    void OnClick(TNotifyUI& msg) override;
+    const wchar_t* GetLayoutFolder() const override { return kSkinLayoutFolder; }
+    const wchar_t* GetLayoutFile() const override { return L"login.xml"; }
+    // Return and Escape never close the login screen.
+    LRESULT ResponseDefaultKeyEvent(WPARAM key) override;
+    UILIB_RESOURCETYPE GetResourceType() const override { return kSkinResourceType; }
+    unsigned GetResourceID() const override { return kSkinPackageResourceId; }
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+private:
+    // Makes a button of the layout float at a place of the settings; false when it is missing.
+    static bool PlaceButton(CControlUI* control, int x, int y, int width, int height);
+    void CreateWebFrame();
+
+    // Not owned: the frame deletes itself with its window, and tells us when it goes.
+    CMircroClientWebFrame* m_webFrame = nullptr;
 };
 
 // The one login window object of the process, created without a native window on first use.
-// After the object has deleted itself the accessor answers null.
+// Once that object has deleted itself the accessor answers null, and callers do nothing.
 CMicroClientLogin* GetLoginWindow();

@@ -3,9 +3,10 @@
 # sums them up. The layers:
 #   host       build/host       unit tests of the portable core, the launcher's logic, the kit
 #   host-asan  build/host-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   fuzz       build/fuzz       each libFuzzer target of tests/fuzz for a few seconds
 #   win32      build/win32      GoogleTest programs and end-to-end tests under Wine, inside
 #                               one Wine session that nothing outlives (with-wine-session.sh)
-# The trees must be built (`make test` builds them first); HOST_BUILD, ASAN_BUILD and
+# The trees must be built (`make test` builds them first); HOST_BUILD, ASAN_BUILD, FUZZ_BUILD and
 # WIN32_BUILD name other build directories. Exit status 0 only when every layer ran and
 # nothing failed.
 set -uo pipefail
@@ -20,6 +21,8 @@ clamp() { local n=$1 low=$2 high=$3; ((n < low)) && n=$low; ((n > high)) && n=$h
 host_jobs=$(clamp "$cores" 2 16)
 asan_jobs=$(clamp $((cores / 2)) 2 8)
 win32_jobs=$(clamp $((cores / 2)) 2 4)
+# Each fuzzer keeps one core busy for its whole run.
+fuzz_jobs=$(clamp $((cores / 2)) 2 6)
 
 # Sanitizer reports must fail the test that triggers them, with a stack that says where.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:color=never}
@@ -77,9 +80,11 @@ run_layer() {
 host_build=${HOST_BUILD:-$root/build/host}
 asan_build=${ASAN_BUILD:-$root/build/host-asan}
 win32_build=${WIN32_BUILD:-$root/build/win32}
+fuzz_build=${FUZZ_BUILD:-$root/build/fuzz}
 
 run_layer host "$host_build" "$host_jobs"
 run_layer host-asan "$asan_build" "$asan_jobs"
+run_layer fuzz "$fuzz_build" "$fuzz_jobs"
 # The session directory is the one the tree's own CTest fixture uses: the fixture finds the
 # wrapper's session running and leaves it to the wrapper to end.
 run_layer win32 "$win32_build" "$win32_jobs" "$root/tests/harness/with-wine-session.sh" --dir "$win32_build/wine-session"

@@ -1,8 +1,28 @@
 #include "ImageDecoder.h"
 
 #include <climits>
+#include <cstdlib>
 
 #include "ImageCache.h"
+#include "JpegHuffmanTables.h"
+#include "PngChunkLengths.h"
+
+namespace {
+
+// The decoder fills its buffers from the file, but a damaged file can leave parts of them
+// unwritten (a JPEG whose scans stop short, for one), and those parts come out as pixels:
+// whatever the heap held before, different from one load to the next. Buffers that start
+// zeroed make such a picture the same every time, with nothing of our memory in it. (What
+// it grows with realloc, it reads only where it has written.)
+void* ZeroedAllocation(size_t size) {
+    return std::calloc(1, size);
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) ZeroedAllocation(size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
 
 // The one translation unit that holds stb_image. Only the formats the toolkit promises are
 // compiled in (no TGA, HDR or PNM), and nothing reads files behind our back: bytes come from
@@ -71,6 +91,9 @@ bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap
     hasAlpha = false;
     if (!bytes || length == 0 || length > static_cast<size_t>(INT_MAX)) return false;
     const int byteCount = static_cast<int>(length);
+    // Files the decoder must not be handed at all (each check says why); they are corrupt,
+    // so they are missing like any other undecodable image.
+    if (HasOverfullJpegHuffmanTable(bytes, length) || HasPngChunkPastTheEnd(bytes, length)) return false;
 
     // The header alone says how big the picture is; a lying or hostile one is turned away
     // before the decoder allocates anything for it.

@@ -84,7 +84,6 @@ CPaintManagerUI::~CPaintManagerUI() {
     // Hosted controls reach back into the manager while they close down.
     DestroyTree();
     if (m_toolTip) ::DestroyWindow(m_toolTip);
-    if (m_offscreenDC) ::DeleteDC(m_offscreenDC);
 }
 
 void CPaintManagerUI::Init(HWND window) {
@@ -207,7 +206,7 @@ void CPaintManagerUI::OnMouseCaptureChanged(bool captured) {
 bool CPaintManagerUI::EnsureOffscreen(SIZE size) {
     if (m_offscreenBitmap && m_offscreen.width == size.cx && m_offscreen.height == size.cy) return true;
     if (size.cx <= 0 || size.cy <= 0) return false;
-    if (!m_offscreenDC) m_offscreenDC = ::CreateCompatibleDC(nullptr);
+    if (!m_offscreenDC) m_offscreenDC.Reset(::CreateCompatibleDC(nullptr));
     if (!m_offscreenDC) return false;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -217,9 +216,9 @@ bool CPaintManagerUI::EnsureOffscreen(SIZE size) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(m_offscreenDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = ::CreateDIBSection(m_offscreenDC.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap) return false;
-    ::SelectObject(m_offscreenDC, bitmap);  // deselects the old bitmap before it is deleted
+    ::SelectObject(m_offscreenDC.Get(), bitmap);  // deselects the old bitmap before it is deleted
     m_offscreenBitmap.Reset(bitmap);
     // A new bitmap starts fully transparent.
     m_offscreen = Surface{static_cast<uint32_t*>(bits), size.cx, size.cy, size.cx};
@@ -256,10 +255,10 @@ void CPaintManagerUI::Paint() {
         POINT source{0, 0};
         SIZE size = client;
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::UpdateLayeredWindow(m_window, nullptr, &destination, &size, m_offscreenDC, &source, 0, &blend, ULW_ALPHA);
+        ::UpdateLayeredWindow(m_window, nullptr, &destination, &size, m_offscreenDC.Get(), &source, 0, &blend, ULW_ALPHA);
         m_layeredPushed = true;
     } else if (!IsEmptyRect(area)) {
-        ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, m_offscreenDC, area.left,
+        ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, m_offscreenDC.Get(), area.left,
                  area.top, SRCCOPY);
     }
     ::EndPaint(m_window, &ps);

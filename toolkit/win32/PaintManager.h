@@ -27,6 +27,11 @@ public:
     // the message was taken; result then holds its answer.
     bool MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // The frame as last painted: what went to the screen, and for a transparent background
+    // exactly the pixels handed to UpdateLayeredWindow, which the system keeps no readable
+    // copy of. Empty before the first paint. Tests read it back.
+    const Surface& GetPaintedFrame() const { return m_offscreen; }
+
     std::unique_ptr<CControlUI> CreatePlatformControl(std::u16string_view elementName) override;
 
     // --- Process-wide --------------------------------------------------------------------
@@ -74,8 +79,10 @@ private:
 
     // The frame is painted into this bitmap first; a window with a transparent background
     // hands it to the system as its whole picture, any other copies the painted part over.
-    HDC m_offscreenDC = nullptr;
+    // Members go in reverse order: the DC first, so it lets go of the bitmap before that is
+    // deleted.
     UniqueGdiObject m_offscreenBitmap;
+    UniqueMemoryDc m_offscreenDC;
     Surface m_offscreen;
     bool m_layeredPushed = false;
 

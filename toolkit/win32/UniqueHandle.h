@@ -73,9 +73,17 @@ struct RegionHandleTraits {
     static void Close(Handle h) { ::DeleteObject(h); }
 };
 
+// A memory device context made with CreateCompatibleDC.
+struct MemoryDcTraits {
+    using Handle = HDC;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::DeleteDC(h); }
+};
+
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
 using UniqueIcon = UniqueHandle<IconHandleTraits>;
 using UniqueMenu = UniqueHandle<MenuHandleTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueRegion = UniqueHandle<RegionHandleTraits>;
+using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;

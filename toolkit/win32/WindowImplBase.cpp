@@ -179,10 +179,10 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM wParam, LPARAM, bool& handled) {
     if (wParam != SIZE_MINIMIZED && (corner.cx != 0 || corner.cy != 0)) {
         RECT window = {};
         ::GetWindowRect(m_hWnd, &window);
-        HRGN region = ::CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
-                                           corner.cx, corner.cy);
+        UniqueRegion region(::CreateRoundRectRgn(0, 0, window.right - window.left + 1,
+                                                 window.bottom - window.top + 1, corner.cx, corner.cy));
         // The window owns a region it accepts; one it refuses is still ours to delete.
-        if (region && !::SetWindowRgn(m_hWnd, region, TRUE)) ::DeleteObject(region);
+        if (region && ::SetWindowRgn(m_hWnd, region.Get(), TRUE)) region.Release();
     }
     // The paint manager lays the tree out for the new size.
     handled = false;

@@ -1,5 +1,6 @@
 // microclient-kit: the operator's tool for checking and branding a launcher build.
 #include <cstdio>
+#include <exception>
 
 #include "KitCommand.h"
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     } catch (const KitFailure& failure) {
         std::fprintf(stderr, "microclient-kit: %s\n", failure.message.c_str());
         return failure.exitCode;
+    } catch (const std::exception& error) {
+        // A file that fails while it is being read (an I/O error) ends the command, not the tool.
+        std::fprintf(stderr, "microclient-kit: %s\n", error.what());
+        return kExitBadInput;
     }
     return kExitOk;
 }

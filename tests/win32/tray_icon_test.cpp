@@ -1,0 +1,175 @@
+// CTrayIcon under Wine: the record it fills for the shell, what the notification area then
+// shows (Wine's standalone tray, WineTray.h), and its removal.
+#include "WineTray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TrayIcon.h"
+#include "TrayTip.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+constexpr UINT kTrayCallbackMessage = WM_USER + 1;
+constexpr DWORD kWaitMs = 20000;
+
+// Every tip here carries this, so that the icons of other test programs never count.
+std::wstring Marked(const std::wstring& tip) {
+    return tip + L" " + std::to_wstring(::GetCurrentProcessId());
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+    const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
+    for (;;) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+        if (done()) return true;
+        if (::GetTickCount64() >= deadline) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
+std::vector<WineTray::Icon> IconsWithTip(const std::wstring& tip) {
+    std::vector<WineTray::Icon> found;
+    for (const WineTray::Icon& icon : WineTray::Icons()) {
+        if (icon.tip == tip) found.push_back(icon);
+    }
+    return found;
+}
+
+// The shell takes its time to show or drop an icon: true once count icons have that tip.
+bool ShownWithTip(const std::wstring& tip, size_t count) {
+    return PumpUntil([&] { return IconsWithTip(tip).size() == count; });
+}
+
+class TrayIconTest : public testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSEXW windowClass = {};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = &TrayIconTest::Procedure;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TrayIconTestOwner";
+        ::RegisterClassExW(&windowClass);
+        m_owner = ::CreateWindowExW(0, L"TrayIconTestOwner", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(m_owner, nullptr);
+        s_callbacks.clear();
+    }
+    void TearDown() override { ::DestroyWindow(m_owner); }
+
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kTrayCallbackMessage) s_callbacks.emplace_back(wParam, lParam);
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND m_owner = nullptr;
+    // An icon of our own, so that whether the record destroys it can be seen.
+    const UniqueIcon m_icon{::CopyIcon(::LoadIconW(nullptr, IDI_APPLICATION))};
+    static inline std::vector<std::pair<WPARAM, LPARAM>> s_callbacks;
+};
+
+TEST_F(TrayIconTest, StartsWithEverythingZeroed) {
+    const CTrayIcon tray;
+    EXPECT_EQ(tray.GetOwner(), nullptr);
+    EXPECT_EQ(tray.GetIcon(), nullptr);
+    const NOTIFYICONDATAW zero = {};
+    EXPECT_EQ(std::memcmp(&tray.GetNotifyIconData(), &zero, sizeof(zero)), 0);
+}
+
+TEST_F(TrayIconTest, AddFillsTheShellsRecordAndShowsTheIconWithItsTip) {
+    const std::wstring tip = Marked(L"Valdrenne");
+    CTrayIcon tray;
+    tray.Add(m_owner, m_icon.Get(), tip.c_str());
+    const NOTIFYICONDATAW& data = tray.GetNotifyIconData();
+    EXPECT_EQ(data.cbSize, 956u);
+    EXPECT_EQ(data.hWnd, m_owner);
+    EXPECT_EQ(data.uID, 0u);
+    EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(data.uCallbackMessage, kTrayCallbackMessage);
+    EXPECT_EQ(data.hIcon, m_icon.Get());
+    EXPECT_EQ(std::wstring(data.szTip), tip);
+    EXPECT_EQ(data.dwState, 0u);
+    EXPECT_EQ(data.szInfo[0], L'\0');
+    EXPECT_EQ(tray.GetOwner(), m_owner);
+    EXPECT_EQ(tray.GetIcon(), m_icon.Get());
+
+    ASSERT_TRUE(ShownWithTip(tip, 1));
+    const std::vector<WineTray::Icon> shown = IconsWithTip(tip);
+    // The shell's default behaviour: the icon's id in wParam, the mouse message in lParam.
+    WineTray::Post(shown[0].window, WM_LBUTTONDOWN);
+    ASSERT_TRUE(PumpUntil([] { return !s_callbacks.empty(); }));
+    EXPECT_EQ(s_callbacks[0], (std::pair<WPARAM, LPARAM>{0, WM_LBUTTONDOWN}));
+}
+
+TEST_F(TrayIconTest, WithoutATipItAddsNone) {
+    CTrayIcon tray;
+    tray.Add(m_owner, m_icon.Get(), nullptr);
+    EXPECT_EQ(tray.GetNotifyIconData().uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON));
+    EXPECT_EQ(tray.GetNotifyIconData().szTip[0], L'\0');
+    tray.Remove();
+}
+
+TEST_F(TrayIconTest, ANullIconIsAddedAsItIs) {
+    const std::wstring tip = Marked(L"no icon");
+    CTrayIcon tray;
+    tray.Add(m_owner, nullptr, tip.c_str());
+    EXPECT_EQ(tray.GetNotifyIconData().uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(tray.GetNotifyIconData().hIcon, nullptr);
+    EXPECT_EQ(tray.GetOwner(), m_owner);
+}
+
+TEST_F(TrayIconTest, ALongTipIsCutWithoutSplittingACharacter) {
+    // U+1F3AE, two units, placed so that the 127-unit cut would fall between its halves.
+    const std::wstring mark = Marked(L"");
+    const std::wstring name = mark + std::wstring(kTrayTipCapacity - 2 - mark.size(), L'\u5FAE') + L"\U0001F3AE" +
+                              L" and more after the field ends";
+    const std::wstring expected = name.substr(0, kTrayTipCapacity - 2);
+    CTrayIcon tray;
+    tray.Add(m_owner, m_icon.Get(), name.c_str());
+    EXPECT_EQ(std::wstring(tray.GetNotifyIconData().szTip), expected);
+    EXPECT_TRUE(ShownWithTip(expected, 1)) << "the shell shows the cut tip";
+}
+
+TEST_F(TrayIconTest, RemoveTakesTheIconAwayOnceAndClearsTheRecord) {
+    const std::wstring tip = Marked(L"removed");
+    {
+        CTrayIcon tray;
+        tray.Add(m_owner, m_icon.Get(), tip.c_str());
+        ASSERT_TRUE(ShownWithTip(tip, 1));
+        tray.Remove();
+        EXPECT_TRUE(ShownWithTip(tip, 0));
+        const NOTIFYICONDATAW zero = {};
+        EXPECT_EQ(std::memcmp(&tray.GetNotifyIconData(), &zero, sizeof(zero)), 0);
+        EXPECT_EQ(tray.GetOwner(), nullptr);
+        EXPECT_EQ(tray.GetIcon(), m_icon.Get()) << "the icon handle stays; it was never ours";
+
+        // Added again, a second Remove and the destructor after it find nothing more to do.
+        tray.Add(m_owner, m_icon.Get(), tip.c_str());
+        ASSERT_TRUE(ShownWithTip(tip, 1));
+        tray.Remove();
+        tray.Remove();
+    }
+    EXPECT_TRUE(ShownWithTip(tip, 0));
+    ICONINFO info = {};
+    ASSERT_TRUE(::GetIconInfo(m_icon.Get(), &info)) << "the record never destroys the icon";
+    const UniqueGdiObject colour(info.hbmColor);
+    const UniqueGdiObject mask(info.hbmMask);
+}
+
+TEST_F(TrayIconTest, TheDestructorRemovesAnIconStillShown) {
+    const std::wstring tip = Marked(L"destroyed");
+    {
+        CTrayIcon tray;
+        tray.Add(m_owner, m_icon.Get(), tip.c_str());
+        ASSERT_TRUE(ShownWithTip(tip, 1));
+    }
+    EXPECT_TRUE(ShownWithTip(tip, 0));
+}
+
+}  // namespace
