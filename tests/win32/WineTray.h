@@ -71,26 +71,27 @@ private:
     void* m_address;
 };
 
-// Every icon in the tray with its tip.
-inline std::vector<Icon> Icons() {
-    std::vector<Icon> icons;
-    for (HWND window : IconWindows()) icons.push_back(Icon{window, L""});
+// The icons as one reading of the tray sees them; false when they changed while it was read.
+inline bool ReadIcons(std::vector<Icon>& icons) {
+    icons.clear();
+    const std::vector<HWND> windows = IconWindows();
+    for (HWND window : windows) icons.push_back(Icon{window, L""});
     HWND tooltip = nullptr;
     ::EnumWindows(FindTrayTooltip, reinterpret_cast<LPARAM>(&tooltip));
-    if (!tooltip) return icons;
+    if (!tooltip) return true;
 
     DWORD processId = 0;
     ::GetWindowThreadProcessId(tooltip, &processId);
     HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    if (!process) return icons;
+    if (!process) return true;
     struct Exchange {
         TTTOOLINFOW tool;
         wchar_t text[1024];
     };
+    const int count = static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
     {
         RemoteBuffer remote(process, sizeof(Exchange));
         auto* there = static_cast<Exchange*>(remote.Address());
-        const int count = static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
         for (int i = 0; there && i < count; ++i) {
             Exchange local = {};
             local.tool.cbSize = sizeof(local.tool);
@@ -108,6 +109,15 @@ inline std::vector<Icon> Icons() {
         }
     }
     ::CloseHandle(process);
+    // Other programs add and remove icons meanwhile; a reading they disturbed is no reading.
+    return static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0)) == count && IconWindows() == windows;
+}
+
+// Every icon in the tray with its tip, from a reading nobody disturbed.
+inline std::vector<Icon> Icons() {
+    constexpr int kAttempts = 20;
+    std::vector<Icon> icons;
+    for (int attempt = 0; attempt < kAttempts && !ReadIcons(icons); ++attempt) ::Sleep(10);
     return icons;
 }
 

@@ -10,10 +10,11 @@
 // session's desktop (WineTray.h); a mouse message posted to our icon there comes back as the
 // shell's callback.
 //
-// This program is stamped after each link with a login address on a port where nothing
-// listens and a service address. The login-window accessor hands out one login window per
-// process, and only that one can be closed by a confirmed exit, so the tests that answer Yes
-// run in a fresh copy of this program each; so do those that need another URL trailer.
+// This program is stamped after each link with a login page that the stand-in makes itself
+// (about:blank) and a service address. The login-window accessor hands out one login window
+// per process, and only that one can be closed by a confirmed exit, so the tests that answer
+// Yes run in a fresh process each; so do those that need another URL trailer, in a copy of
+// this program with that trailer.
 
 #include "InProcessStandin.h"
 #include "LoopbackHttpServer.h"
@@ -31,8 +32,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <ostream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,7 +217,7 @@ std::u16string GameAddress(const std::string& path = "/game") {
                                                           GetConfig().GetPlayGamekeyWord().Str().end()));
 }
 
-// The newest stand-in browser of this process with its journal, as the driver lists it.
+// A browser's state and its journal of calls and events, as the driver lists them.
 std::string Describe(StandinMailbox& mailbox, HWND browser) {
     if (!mailbox.Send(browser, MailboxProtocol::kDescribe)) return "(no answer)";
     return PumpUntil([&] { return mailbox.Answered(); }) ? mailbox.Answer() : "(no answer)";
@@ -363,6 +362,13 @@ std::vector<WineTray::Icon> OurIcons() {
         if (icon.tip == ClientName()) ours.push_back(icon);
     }
     return ours;
+}
+
+// Our one icon, once the shell shows it.
+std::optional<WineTray::Icon> WaitForOurIcon() {
+    std::vector<WineTray::Icon> ours;
+    if (!PumpUntil([&] { return (ours = OurIcons()).size() == 1; })) return std::nullopt;
+    return ours[0];
 }
 
 // --- Child processes ----------------------------------------------------------------------------
@@ -634,7 +640,7 @@ TEST_F(GameWindowTest, AfterTheHandOffItIsTheMaximizedTembrelWindowOnItsPage) {
     EXPECT_STREQ(text, kGameTitle);
 
     // One icon in the notification area, and it carries the client name.
-    EXPECT_TRUE(PumpUntil([] { return OurIcons().size() == 1; }));
+    EXPECT_TRUE(WaitForOurIcon());
 }
 
 TEST_F(GameWindowTest, ItsLogoIsTheProgramIconBlendedOverTheTitleBar) {
@@ -649,8 +655,8 @@ TEST_F(GameWindowTest, ItsLogoIsTheProgramIconBlendedOverTheTitleBar) {
     EXPECT_EQ(image->nY, ::GetSystemMetrics(SM_CYSMICON));
     EXPECT_TRUE(image->alphaChannel) << "the icon's transparent parts must not be painted";
 
-    // Where the icon is transparent the title bar shows through; where it is opaque, the icon.
-    ASSERT_TRUE(image->bitmap.Bits()[0] >> 24 == 0) << "the emblem leaves its corner clear";
+    // Where the icon is transparent the title bar shows through, as it does beside the logo.
+    ASSERT_EQ(image->bitmap.Bits()[0] >> 24, 0u) << "the emblem leaves its corner clear";
     screen.Repaint();
     const RECT at = logo->GetPos();
     HDC dc = ::GetDC(screen.Window());
@@ -898,12 +904,12 @@ TEST_F(TrayTest, TheIconComesAndGoesWithTheGameWindow) {
     {
         GameScreen screen;
         ASSERT_TRUE(screen.Ready()) << screen.HandOffAnswer();
-        ASSERT_TRUE(PumpUntil([] { return OurIcons().size() == 1; }));
-        const std::vector<WineTray::Icon> ours = OurIcons();
+        const std::optional<WineTray::Icon> ours = WaitForOurIcon();
+        ASSERT_TRUE(ours);
         // The icon answers to the game window: a mouse message over it comes back there, with
         // the icon's id 0 and the mouse message itself.
         MessageWatch watch(screen.Window());
-        WineTray::Post(ours[0].window, WM_MOUSEMOVE);
+        WineTray::Post(ours->window, WM_MOUSEMOVE);
         EXPECT_TRUE(PumpUntil([&] { return watch.Callbacks(WM_MOUSEMOVE) == 1; }));
         EXPECT_EQ(watch.LastCallbackId(), 0u);
     }
@@ -928,9 +934,8 @@ TEST_F(TrayTest, ALeftClickOrDoubleClickShowsTheWindowOnlyWhenItIsHidden) {
     GameScreen screen;
     ASSERT_TRUE(screen.Ready()) << screen.HandOffAnswer();
     MessageWatch watch(screen.Window());
-    ASSERT_TRUE(PumpUntil([] { return OurIcons().size() == 1; }));
-    const std::vector<WineTray::Icon> icons = OurIcons();
-    const auto ours = icons.begin();
+    const std::optional<WineTray::Icon> ours = WaitForOurIcon();
+    ASSERT_TRUE(ours) << "no tray icon with our client name";
     for (UINT click : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.state << (click == WM_LBUTTONDOWN ? ", click" : ", double-click"));
@@ -975,9 +980,8 @@ TEST_F(TrayTest, ARightClickOpensTheTwoEntryMenuAtTheCursor) {
     GameScreen screen;
     ASSERT_TRUE(screen.Ready()) << screen.HandOffAnswer();
     MessageWatch watch(screen.Window());
-    ASSERT_TRUE(PumpUntil([] { return OurIcons().size() == 1; }));
-    const std::vector<WineTray::Icon> icons = OurIcons();
-    const auto ours = icons.begin();
+    const std::optional<WineTray::Icon> ours = WaitForOurIcon();
+    ASSERT_TRUE(ours) << "no tray icon with our client name";
 
     // Each entry chosen the way the player would: down the menu with the arrow key, then Return.
     struct Case {
@@ -1051,7 +1055,7 @@ TEST(GameChild, YesEndsTheGame) {
         GameScreen screen(GetLoginWindow());
         ASSERT_TRUE(screen.Ready()) << screen.HandOffAnswer();
         gameWindow = screen.Window();
-        ASSERT_TRUE(PumpUntil([] { return OurIcons().size() == 1; }));
+        ASSERT_TRUE(WaitForOurIcon());
 
         boxes.ThenPress(IDYES);
         route->ask(screen);

@@ -42,9 +42,13 @@ std::vector<WineTray::Icon> IconsWithTip(const std::wstring& tip) {
     return found;
 }
 
-// The shell takes its time to show or drop an icon: true once count icons have that tip.
-bool ShownWithTip(const std::wstring& tip, size_t count) {
-    return PumpUntil([&] { return IconsWithTip(tip).size() == count; });
+// The shell takes its time to show or drop an icon: true once count icons have that tip, with
+// those icons in shown.
+bool ShownWithTip(const std::wstring& tip, size_t count, std::vector<WineTray::Icon>* shown = nullptr) {
+    std::vector<WineTray::Icon> found;
+    const bool reached = PumpUntil([&] { return (found = IconsWithTip(tip)).size() == count; });
+    if (shown) *shown = found;
+    return reached;
 }
 
 class TrayIconTest : public testing::Test {
@@ -99,8 +103,8 @@ TEST_F(TrayIconTest, AddFillsTheShellsRecordAndShowsTheIconWithItsTip) {
     EXPECT_EQ(tray.GetOwner(), m_owner);
     EXPECT_EQ(tray.GetIcon(), m_icon.Get());
 
-    ASSERT_TRUE(ShownWithTip(tip, 1));
-    const std::vector<WineTray::Icon> shown = IconsWithTip(tip);
+    std::vector<WineTray::Icon> shown;
+    ASSERT_TRUE(ShownWithTip(tip, 1, &shown));
     // The shell's default behaviour: the icon's id in wParam, the mouse message in lParam.
     WineTray::Post(shown[0].window, WM_LBUTTONDOWN);
     ASSERT_TRUE(PumpUntil([] { return !s_callbacks.empty(); }));
