@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 
+#include "MessageCaption.h"
 #include "PeHeaderView.h"
 #include "TrailerRules.h"
 #include "UniqueHandle.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr char16_t kUnreadableFileText[] = u"资源文件不存在，打开错误";
-constexpr wchar_t kMessageCaption[] = L"提示";
 
 // Win32 paths never exceed 32767 units; growing the buffer stops there.
 constexpr size_t kLongestPathUnits = 32768;

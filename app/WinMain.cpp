@@ -1,6 +1,7 @@
 // The launcher's entry point: the whole life of the process around the message loop.
 #include <windows.h>
 
+#include "MessageCaption.h"
 #include "ClientConfig.h"
 #include "ComApartment.h"
 #include "ConfigResource.h"
@@ -16,7 +17,6 @@ constexpr wchar_t kLoginWindowTitle[] = L"Valdrenne";
 // base takes the caption off again when it builds the layout.
 constexpr DWORD kLoginWindowStyle = 0x96C80000;
 constexpr wchar_t kAlreadyRunningText[] = L"微端已经运行了。";
-constexpr wchar_t kMessageCaption[] = L"提示";
 
 // Exit code when the login window cannot be created at all: without it nothing would ever
 // end the message loop, so the program ends at once and says so through its exit code.

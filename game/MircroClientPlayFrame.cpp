@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "MessageCaption.h"
 #include "ClientConfig.h"
 #include "ControlUI.h"
 #include "MicroClientLogin.h"
@@ -50,7 +51,6 @@ constexpr char16_t kLogoName[] = u"logo";
 constexpr char16_t kTitleLabelName[] = u"titelLabel";
 
 constexpr wchar_t kExitQuestion[] = L"正在游戏是否退出？";
-constexpr wchar_t kMessageCaption[] = L"提示";
 constexpr UINT kExitQuestionStyle = MB_YESNO | MB_ICONINFORMATION;
 // What the login window's closing is told: the same code its own close button gives.
 constexpr UINT kLoginCloseCode = 1;

@@ -22,13 +22,8 @@ namespace zf = zip_format;
 
 namespace {
 
-// The kit is built into the same folder as this test program.
 fs::path KitPath() {
-#ifdef MC_KIT_PATH
     return MC_KIT_PATH;
-#else
-    return fs::read_symlink("/proc/self/exe").parent_path() / "microclient-kit";
-#endif
 }
 
 std::string ShellQuoted(const std::string& text) {
