@@ -1,15 +1,13 @@
 #include "IconFile.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ImageDecoder.h"
 #include "KitCommand.h"
+#include "WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -48,14 +46,6 @@ struct IconEntry {
     std::size_t offset;
     std::size_t size;
 };
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Refuse(path, std::string("cannot open it: ") + std::strerror(errno));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) Refuse(path, std::string("cannot read it: ") + std::strerror(errno));
-    return bytes;
-}
 
 bool IsPng(const std::vector<uint8_t>& bytes, const IconEntry& entry) {
     return entry.size >= sizeof kPngSignature &&
@@ -209,7 +199,7 @@ ImageBitmap DecodeDib(const fs::path& path, const std::vector<uint8_t>& bytes, c
 }  // namespace
 
 ImageBitmap ReadIconFile(const fs::path& path, int wanted) {
-    const std::vector<uint8_t> bytes = ReadBytes(path);
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, "icon");
     const std::vector<IconEntry> entries = ReadDirectory(path, bytes);
     const IconEntry& entry = PickEntry(entries, wanted);
     if (IsPng(bytes, entry)) {

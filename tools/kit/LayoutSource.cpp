@@ -8,14 +8,11 @@
 #include "KitCommand.h"
 #include "ProjectTree.h"
 #include "Utf8.h"
+#include "WholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
-}
 
 ZipEntryRead Failed(ZipReadStatus status, std::string detail) {
     ZipEntryRead read;

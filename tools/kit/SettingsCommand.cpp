@@ -1,8 +1,6 @@
 // microclient-kit settings FILE: what the launcher would take from FILE as its settings
 // resource, printed as one JSON object.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,30 +10,9 @@
 #include "ClientConfig.h"
 #include "KitCommand.h"
 #include "Utf8.h"
+#include "WholeFile.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        throw KitFailure{kExitBadInput, "cannot open settings file '" + path + "': " + std::strerror(errno)};
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[64 * 1024];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    // A directory opens but does not read (EISDIR): that is an error too, not an empty file.
-    if (std::ferror(file.get())) {
-        throw KitFailure{kExitBadInput, "cannot read settings file '" + path + "': " + std::strerror(errno)};
-    }
-    return bytes;
-}
 
 std::string JsonText(const CDuiString& text) {
     return nlohmann::json(Utf16ToUtf8(text.View())).dump();
@@ -62,12 +39,19 @@ std::string SettingsJson(const CMicroClientConfig& config) {
 }
 
 void RunSettings(const std::string& path) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, "settings file");
+    // An empty resource gives the launcher no setting at all, a login window of no size:
+    // worth a refusal, not a record of zeros.
+    if (bytes.empty()) {
+        throw KitFailure{kExitRejected, "settings file " + Quoted(path) + " is empty; the launcher would run with every default"};
+    }
     CMarkup reader;
     if (!LoadConfigBytes(reader, bytes.data(), bytes.size())) {
         std::fprintf(stderr, "rejected: %s at: %s\n",
                      Utf16ToUtf8(reader.GetLastErrorMessage().View()).c_str(),
                      Utf16ToUtf8(reader.GetLastErrorLocation().View()).c_str());
+        std::fprintf(stderr, "note: the launcher would run with every default, taking nothing from %s\n",
+                     Quoted(path).c_str());
         throw CLI::RuntimeError(kExitRejected);  // ends the run with that code, printing nothing more
     }
     CMicroClientConfig config;
@@ -83,8 +67,8 @@ void SetupSettings(CLI::App& root) {
     auto path = std::make_shared<std::string>();
     command->add_option("FILE", *path, "the settings XML, byte for byte as it would be embedded")->required();
     command->footer(
-        "Exit codes: 0 the settings were read; 1 the reader rejects the file (no setting would be taken;\n"
-        "the reason and the text at the failure point go to stderr); 2 the file cannot be read.");
+        "Exit codes: 0 the settings were read; 1 the file is empty or the reader rejects it (no setting would\n"
+        "be taken; the reason and the text at the failure point go to stderr); 2 the file cannot be read.");
     command->callback([path] { RunSettings(*path); });
 }
 

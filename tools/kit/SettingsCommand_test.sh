@@ -25,7 +25,7 @@ cmp -s "$work/out" "$fixtures/shipped.json" || fail "shipped.xml: output differs
 code=$?
 [ "$code" -eq 1 ] || fail "unclosed.xml: exit $code, expected 1"
 [ -s "$work/out" ] && fail "unclosed.xml: printed on stdout: $(cat "$work/out")"
-printf 'rejected: Unmatched closing tag at: microClient>\r\n\n' >"$work/expected-err"
+printf 'rejected: Unmatched closing tag at: microClient>\r\n\nnote: the launcher would run with every default, taking nothing from '\''%s'\''\n' "$fixtures/unclosed.xml" >"$work/expected-err"
 cmp -s "$work/err" "$work/expected-err" || fail "unclosed.xml: stderr was: $(cat -A "$work/err")"
 
 "$kit" settings "$fixtures/utf16le.xml" >"$work/out" 2>"$work/err"

@@ -1,12 +1,8 @@
 // microclient-kit skin pack DIR -o ZIP: packs the files of a skin folder into the skin
 // package the launcher embeds as its "ZIPRES" resource 101.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +13,7 @@
 #include "KitCommand.h"
 #include "SkinCommandGroup.h"
 #include "SkinPackageWriter.h"
+#include "WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -36,10 +33,6 @@ struct PackOptions {
 
 [[noreturn]] void Refuse(const std::string& message) {
     throw KitFailure{kExitBadInput, message};
-}
-
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
 }
 
 bool IsAscii(const std::string& name) {
@@ -96,18 +89,10 @@ std::vector<fs::path> ListSkinFiles(const fs::path& folder) {
     return paths;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) Refuse("cannot open " + Quoted(path.string()) + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) Refuse("cannot read " + Quoted(path.string()) + ": " + std::strerror(errno));
-    return bytes;
-}
-
 void RunSkinPack(const PackOptions& options) {
     std::vector<SkinPackageFile> files;
     for (const fs::path& path : ListSkinFiles(options.folder)) {
-        files.push_back(SkinPackageFile{path.filename().string(), ReadWholeFile(path)});
+        files.push_back(SkinPackageFile{path.filename().string(), ReadWholeFile(path, "skin file")});
     }
     // Built whole in memory first, so that a refusal anywhere leaves no archive behind.
     const std::string package = WriteSkinPackage(files);

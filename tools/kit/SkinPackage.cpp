@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "KitCommand.h"
+#include "WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -14,10 +15,6 @@ namespace {
 
 // The launcher looks entries up through a MAX_PATH buffer: a name this long is never found.
 constexpr std::size_t kShortestUnfindableName = 256;
-
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
-}
 
 // The stored side of the comparison: ASCII letters folded, every other byte as it is.
 std::string FoldedStoredName(std::string_view stored) {
@@ -73,16 +70,6 @@ ZipEntryRead ReadFolderFile(const fs::path& file, ZipSizeLimit limit) {
     }
     read.status = ZipReadStatus::Ok;
     return read;
-}
-
-std::vector<std::uint8_t> ReadWholeArchive(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw KitFailure{kExitBadInput, "cannot open " + Quoted(path.string()) + ": " + std::strerror(errno)};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw KitFailure{kExitBadInput, "cannot read " + Quoted(path.string()) + ": " + std::strerror(errno)};
-    return bytes;
 }
 
 }  // namespace
@@ -158,7 +145,7 @@ SkinPackage SkinPackage::Open(const fs::path& path) {
         std::sort(contents->files.begin(), contents->files.end());
     } else if (fs::is_regular_file(status)) {
         contents->kind = Kind::Archive;
-        contents->bytes = ReadWholeArchive(path);
+        contents->bytes = ReadWholeFile(path, "skin package");
         contents->archive = CZipArchive::Open(contents->bytes, &contents->archiveProblem);
         if (contents->archive) contents->archiveProblem.clear();
         if (!contents->archive && contents->archiveProblem.empty())

@@ -1,10 +1,6 @@
 // microclient-kit skin preview login|game -o OUT.png: a launcher window as the player sees it
 // at its first paint, with the launcher's own initialisation applied to its layout.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +19,7 @@
 #include "ProjectTree.h"
 #include "SkinCommandGroup.h"
 #include "Utf8.h"
+#include "WholeFile.h"
 #include "WindowShape.h"
 
 namespace fs = std::filesystem;
@@ -50,26 +47,14 @@ struct PreviewOptions {
     std::optional<std::string> icon;
 };
 
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
 [[noreturn]] void Refuse(const std::string& message) {
     throw KitFailure{kExitBadInput, message};
-}
-
-std::vector<uint8_t> ReadSettingsBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Refuse("cannot open settings " + Quoted(path.string()) + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) Refuse("cannot read settings " + Quoted(path.string()) + ": " + std::strerror(errno));
-    return bytes;
 }
 
 // The settings as the launcher takes them from its resource. A file its reader rejects would
 // leave every setting at 0, and a login window of no size: that is refused rather than drawn.
 CMicroClientConfig ReadSettings(const fs::path& path) {
-    const std::vector<uint8_t> bytes = ReadSettingsBytes(path);
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, "settings");
     CMarkup reader;
     if (!LoadConfigBytes(reader, bytes.data(), bytes.size())) {
         throw KitFailure{kExitRejected, "settings " + Quoted(path.string()) +

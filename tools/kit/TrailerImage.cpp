@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "KitCommand.h"
 #include "PeHeaderView.h"
 #include "TrailerRules.h"
+#include "WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -63,10 +62,8 @@ TrailerImage TrailerImage::Load(const fs::path& path) {
     if (error) Fail(kExitBadInput, path, error.message());
     if (!fs::is_regular_file(status)) Fail(kExitBadInput, path, "not a regular file");
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) Fail(kExitBadInput, path, "cannot be opened for reading");
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) Fail(kExitBadInput, path, "cannot be read");
+    const std::vector<std::uint8_t> read = ReadWholeFile(path, "executable");
+    std::string bytes(read.begin(), read.end());
 
     const PeHeaderView view(std::as_bytes(std::span(bytes)));
     if (!view.IsPe32()) Fail(kExitBadInput, path, "not a PE32 image: " + Pe32ProblemText(view));
