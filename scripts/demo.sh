@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The `make demo` runner: serves the demo site on 127.0.0.1:8080 (demo/serve.py: each page
 # at its own path, no redirects, every request logged), starts the launcher under Wine
-# against it, takes pictures of the login screen into build/demo/ and ends cleanly.
+# against it, takes pictures of its windows into build/demo/ and ends cleanly.
 #
 # With DISPLAY set the launcher appears on that display and runs until you close it; with
-# no DISPLAY it runs on a private Xvfb screen and is closed once its login screen has
-# settled. Either way nothing is left running afterwards, Ctrl+C included.
+# no DISPLAY it runs on a private Xvfb screen and goes on by itself once its login screen
+# has settled: with the tests' stand-in browser in place of the system's (Wine has no HTML
+# engine, so no page could hand off otherwise) it follows the login page's PLAY link into
+# the game window and leaves through the exit question; without the stand-in built it
+# closes the login window. Either way nothing is left running afterwards, Ctrl+C included.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 win32_build=${WIN32_BUILD:-$root/build/win32}  # another win32 build tree, if given
 launcher=$win32_build/bin/microclient.exe
 probe=$win32_build/bin/win-probe.exe
+standin_driver=$win32_build/bin/standin_driver.exe
 site=$root/demo/site
 out=$root/build/demo
 session_dir=$out/wine-session
@@ -79,12 +83,17 @@ say "preparing a fresh Wine prefix (about 10 s)"
     fail "could not start Wine; see the logs in ${session_dir#"$root"/}"
 
 MC_WINE_SESSION=$session_dir "$python" "$root/scripts/demo_driver.py" \
-    --launcher "$launcher" --probe "$probe" --pictures "$out" --server-log "$out/requests.log" $headless
+    --launcher "$launcher" --probe "$probe" --pictures "$out" --server-log "$out/requests.log" \
+    --standin-driver "$standin_driver" $headless
 status=$?
 
 echo
-say "pictures of the login screen are in ${out#"$root"/}/"
+say "pictures of the launcher's windows are in ${out#"$root"/}/"
 say "under Wine the embedded web pages stay blank: this Wine has no HTML engine (no Gecko);"
 say "on Windows the same launcher shows the login page and the game inside its windows"
+if [ -n "$headless" ] && [ -f "$standin_driver" ]; then
+    say "what the headless pictures show inside the windows is the tests' stand-in browser"
+    say "(each page's title and address), not a real browser and not the pages themselves"
+fi
 [ "$status" = 0 ] || fail "the launcher run did not end as it should (see above)"
 say "done: the launcher ended with exit code 0"

@@ -1,19 +1,38 @@
 #!/usr/bin/env python3
 """Runs the launcher for the demo inside a Wine session that scripts/demo.sh has started:
-waits for its login screen to settle, takes pictures of it and then either closes it
-(headless) or leaves it to the user (on the user's own display) and reports how it ended."""
+waits for its login screen to settle, takes pictures of it and then either goes on by itself
+(headless) or leaves it to the user (on the user's own display) and reports how it ended.
+
+Headless, when the tests' stand-in browser is built (--standin-driver), the demo also shows
+the hand-off: Wine has no HTML engine, so no page can send the player on to the game by
+itself. The stand-in takes the system browser's place in the demo's own prefix, fetches the
+demo site's pages and shows their titles; the demo then follows the login page's PLAY link,
+as a player's click would, and the launcher (unchanged) opens its game window. The demo
+ends through the game's exit question, answered Yes. Without the stand-in it closes the
+login window, as its close box would."""
 
 import argparse
+import html
+import re
 import sys
 import time
+import urllib.request
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "harness"))
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "harness"))
+sys.path.insert(0, str(ROOT / "tests" / "standin"))
 
 from mcwine import Harness, HarnessError, WineSession  # noqa: E402
+from standin import StandinBrowsers, StandinError, install_standin, uninstall_standin  # noqa: E402
 
 LOGIN_WINDOW_TITLE = "Valdrenne"
+GAME_WINDOW_TITLE = "tembrel"
+MESSAGE_CAPTION = "提示"
 LOGIN_PAGE_PATH = "/Client/login"
+SITE = "http://127.0.0.1:8080"
+# The login page's PLAY link (demo/site/Client/login/index.html).
+PLAY_LINK = re.compile(r'<a id="play"[^>]*\shref="([^"]+)"')
 PAGE_REQUEST_TIMEOUT = 20
 SETTLE_QUIET = 2.0
 SETTLE_TIMEOUT = 20
@@ -23,12 +42,12 @@ def say(message):
     print(f"demo: {message}", flush=True)
 
 
-def wait_for_login_page_request(server_log):
-    """The launcher's browser asks the demo server for the login page once the login
-    screen is up; the server's log shows it. Wine renders nothing, but the request comes."""
+def wait_for_request(server_log, path):
+    """The launcher's browser asks the demo server for a page; the server's log shows it.
+    Wine renders nothing, but the request comes."""
     deadline = time.monotonic() + PAGE_REQUEST_TIMEOUT
     while time.monotonic() < deadline:
-        if server_log.exists() and f"GET {LOGIN_PAGE_PATH}" in server_log.read_text(errors="replace"):
+        if server_log.exists() and f"GET {path}" in server_log.read_text(errors="replace"):
             return True
         time.sleep(0.2)
     return False
@@ -39,12 +58,50 @@ def wait_until_settled(desktop):
     deadline = time.monotonic() + SETTLE_TIMEOUT
     last, quiet_since = None, time.monotonic()
     while time.monotonic() < deadline:
-        now = [(w.hwnd, w.rect, w.visible) for w in desktop.snapshot().windows]
+        now = [(w.hwnd, w.rect, w.visible, w.maximized) for w in desktop.snapshot().windows]
         if now != last:
             last, quiet_since = now, time.monotonic()
         elif time.monotonic() - quiet_since >= SETTLE_QUIET:
             return
         time.sleep(0.25)
+
+
+def play_link():
+    """The address behind the login page's PLAY link, as the demo server serves it."""
+    # Straight to the local server, whatever proxy the environment names.
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with opener.open(SITE + LOGIN_PAGE_PATH, timeout=PAGE_REQUEST_TIMEOUT) as response:
+        page = response.read().decode("utf-8", "replace")
+    found = PLAY_LINK.search(page)
+    if not found:
+        raise HarnessError(f"no PLAY link on {SITE + LOGIN_PAGE_PATH}")
+    return html.unescape(found.group(1))
+
+
+def show_hand_off(session, desktop, launcher, login, driver, pictures, server_log):
+    """Follows the PLAY link in the stand-in, pictures the game window and ends the game
+    through its exit question. Returns the launcher's exit code."""
+    browsers = StandinBrowsers(session, driver=driver)
+    page = browsers.wait_for(lambda b: b["pid"] == login.pid, what="the login page's browser")
+    address = play_link()
+    say(f"the player clicks PLAY on the login page: {address}")
+    answer = browsers.navigate(page, address)
+    say(f"the launcher took that navigation from the page ({answer['outcome']}) and opens the game window")
+    game = desktop.wait_for_window(GAME_WINDOW_TITLE, process=launcher)
+    game = desktop.wait_for(game, lambda w: w.maximized, "maximized")
+    path = address[len(SITE):]
+    if wait_for_request(server_log, path):
+        say(f"the game window's browser requested {path} from the demo server")
+    wait_until_settled(desktop)
+    say(f"picture: {desktop.screenshot(pictures / 'game-window.png')}")
+
+    say("closing the game window: it asks 正在游戏是否退出？ first")
+    desktop.close(game)
+    box = desktop.wait_for_message_box(MESSAGE_CAPTION, process=launcher)
+    say(f"picture: {desktop.screenshot(pictures / 'exit-question.png')}")
+    say("answering Yes")
+    desktop.answer(box, key="Return")
+    return launcher.wait()
 
 
 def main():
@@ -53,10 +110,19 @@ def main():
     parser.add_argument("--probe", required=True, type=Path)
     parser.add_argument("--pictures", required=True, type=Path)
     parser.add_argument("--server-log", required=True, type=Path)
-    parser.add_argument("--headless", action="store_true", help="close the launcher when done")
+    parser.add_argument("--standin-driver", type=Path, help="headless: show the hand-off with the stand-in browser")
+    parser.add_argument("--headless", action="store_true", help="end the launcher when done")
     args = parser.parse_args()
 
     session = WineSession.find()
+    driver = args.standin_driver if args.headless and args.standin_driver and args.standin_driver.exists() else None
+    if args.headless and not driver:
+        say("the stand-in browser is not built: the demo shows the login screen only")
+    if driver:
+        say("headless: the embedded browser is the tests' STAND-IN (tests/standin), not a real one;")
+        say("it fetches the demo pages and shows their titles, so that the hand-off can be seen")
+        install_standin(session, driver=driver)
+
     with Harness(session, args.probe) as harness:
         desktop = harness.desktop
         say(f"starting {args.launcher.name} under Wine on display {session.display}")
@@ -64,7 +130,7 @@ def main():
         window = desktop.wait_for_window(LOGIN_WINDOW_TITLE, process=launcher)
         say(f"login window is up: {window.rect[2] - window.rect[0]} x {window.rect[3] - window.rect[1]} pixels")
 
-        if wait_for_login_page_request(args.server_log):
+        if wait_for_request(args.server_log, LOGIN_PAGE_PATH):
             say(f"the launcher's browser requested {LOGIN_PAGE_PATH} from the demo server")
         else:
             say(f"the launcher did not request {LOGIN_PAGE_PATH} within {PAGE_REQUEST_TIMEOUT} s")
@@ -77,7 +143,9 @@ def main():
         for picture in pictures:
             say(f"picture: {picture}")
 
-        if args.headless:
+        if driver:
+            code = show_hand_off(session, desktop, launcher, window, driver, args.pictures, args.server_log)
+        elif args.headless:
             say("closing the login window (as its close box would)")
             desktop.close(window)
             code = launcher.wait()
@@ -85,6 +153,9 @@ def main():
             say("the launcher runs on your display; close its window (or press Ctrl+C) to end the demo")
             code = launcher.wait(timeout=None)
 
+    if driver:
+        # The prefix is the demo's own and goes with its session; this only tidies up.
+        uninstall_standin(session, driver=driver)
     say(f"the launcher ended with exit code {code}")
     return 0 if code == 0 else 1
 
@@ -92,7 +163,7 @@ def main():
 if __name__ == "__main__":
     try:
         sys.exit(main())
-    except HarnessError as error:
+    except (HarnessError, StandinError, OSError) as error:
         say(f"error: {error}")
         sys.exit(1)
     except KeyboardInterrupt:

@@ -7,82 +7,12 @@ The login page's browser is the stand-in (tests/standin), put in place of the sy
 whole prefix while this test runs: Wine's browser never completes a page, and it is the page
 that hands off. Everything else is the launcher as it ships."""
 
-import os
-import sys
-import time
 import unittest
-from pathlib import Path
 
-from launcher_case import MESSAGE_CAPTION, LauncherTestCase, program
-
-SOURCE_ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(SOURCE_ROOT / "tests" / "standin"))
-
-from standin import StandinBrowsers, install_standin, uninstall_standin  # noqa: E402
-
-GAME_WINDOW_TITLE = "tembrel"
-EXIT_QUESTION = "正在游戏是否退出？"
-IDYES, IDNO = 6, 7
-# The shipped settings' hand-off keyword (res/settings.xml).
-GAME_ADDRESS = "http://127.0.0.1:8080/Client/enter?server=1&client=1"
-
-TRAY_CLASS = "__winex11_standalone_tray"
-TRAY_ICON_CLASS = "__winex11_tray_icon"
-TRAY_TIMEOUT = 30.0
-POLL_INTERVAL = 0.2
+from game_case import GAME_WINDOW_TITLE, GameTestCase
 
 
-class GameWindowTest(LauncherTestCase):
-    def setUp(self):
-        super().setUp()
-        self.launcher = program("MC_LAUNCHER")
-        # The driver is built beside the window probe.
-        self.driver = Path(os.environ.get("MC_STANDIN_DRIVER") or program("MC_WIN_PROBE").parent / "standin_driver.exe")
-        if not self.driver.exists():
-            raise AssertionError(f"no stand-in driver at {self.driver}; build the win32 tree first")
-        install_standin(self.session, driver=self.driver)
-        # Runs after the harness has ended the launcher: cleanups go last-in first-out.
-        self.addCleanup(uninstall_standin, self.session, driver=self.driver)
-        self.browsers = StandinBrowsers(self.session, driver=self.driver)
-
-    # --- helpers ---------------------------------------------------------------------------
-
-    def tray_icons(self):
-        """The icon windows in Wine's notification area, from every program of the desktop;
-        the end-to-end tests run one at a time, so only the launcher adds any meanwhile."""
-        icons = []
-        for window in self.desktop.snapshot(include_hidden=True).windows:
-            if window.class_name == TRAY_CLASS:
-                icons += [child.hwnd for child in window.children if child.class_name == TRAY_ICON_CLASS]
-        return icons
-
-    def wait_for_tray_icons(self, count, timeout=TRAY_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            icons = self.tray_icons()
-            if len(icons) == count:
-                return icons
-            if time.monotonic() > deadline:
-                self.fail(f"{len(icons)} tray icons instead of {count} after {timeout} s")
-            time.sleep(POLL_INTERVAL)
-
-    def hand_off(self):
-        """Starts the launcher and lets its login page send the player on to the game."""
-        process, login = self.start_launcher(self.launcher)
-        page = self.browsers.wait_for(lambda b: b["pid"] == login.pid, what="the login page's browser")
-        answer = self.browsers.navigate(page, GAME_ADDRESS)
-        self.assertEqual(answer["outcome"], "cancelled", "the login page does not go to the game itself")
-        game = self.desktop.wait_for_window(GAME_WINDOW_TITLE, process=process)
-        return process, login, game
-
-    def ask_to_close(self, game, process):
-        self.desktop.close(game)
-        box = self.desktop.wait_for_message_box(MESSAGE_CAPTION, process=process)
-        self.assertEqual(box.message_text, EXIT_QUESTION)
-        self.assertEqual(sorted(button_id for button_id, _ in box.buttons), [IDYES, IDNO])
-        self.assertEqual(box.owner, game.hwnd, "the question belongs to the game window")
-        return box
-
+class GameWindowTest(GameTestCase):
     # --- the test --------------------------------------------------------------------------
 
     def test_the_game_runs_maximized_and_ends_only_when_the_player_says_yes(self):

@@ -75,6 +75,18 @@ class LauncherTestCase(unittest.TestCase):
             finally:
                 self.harness.close()
 
+    # --- a player's hands ------------------------------------------------------------------
+
+    def screen_point(self, window, point):
+        """A point given in a window's own coordinates, on the screen."""
+        return (window.rect[0] + point[0], window.rect[1] + point[1])
+
+    def click(self, window, point, button=1):
+        """Moves the pointer to a point of the window and clicks there, through X."""
+        x, y = self.screen_point(window, point)
+        self.session.x_tool("xdotool", "mousemove", "--sync", x, y)
+        self.session.x_tool("xdotool", "click", button)
+
     # --- the launcher's windows ------------------------------------------------------------
 
     def start_launcher(self, executable):

@@ -7,104 +7,28 @@ Keys and clicks go in through X, as a player's would. Each check that something 
 happen is followed by an action that the launcher handles after it (input is handled in
 order), so the test knows the keys were dealt with before it looks."""
 
-import ctypes
-import re
-import subprocess
 import time
 import unittest
-from pathlib import Path
 
 from launcher_case import LOGIN_WINDOW_TITLE, LauncherTestCase, program
-
-FRAME_TITLE = "TolloWindow"
-
-# The shipped settings (res/settings.xml), in the login window's client coordinates.
-FRAME_SIZE = (1080, 623)
-WEB_RECT = (308, 180, 991, 598)
-MINI_RECT = (955, 139, 987, 170)
-CLOSE_RECT = (986, 139, 1017, 170)
-
-# Points where the login picture (skin/loginBg.png) is fully transparent: the corners around
-# the banner and the panel.
-TRANSPARENT_POINTS = ((5, 5), (1075, 5), (5, 600), (1075, 618))
-# A point of the picture that is opaque and lies outside the frame's rectangle.
-OPAQUE_POINT = (150, 300)
-
-# The desktop behind the launcher: a colour that appears nowhere in the skin.
-DESKTOP_COLOUR = (0x3C, 0xB0, 0x71)
-BLACK = (0, 0, 0)
-
-LOGIN_PICTURE = Path(__file__).resolve().parents[2] / "skin" / "loginBg.png"
-PAINT_TIMEOUT = 30.0
+from login_screen import (
+    CLOSE_RECT,
+    FRAME_TITLE,
+    MINI_RECT,
+    OPAQUE_POINT,
+    PAINT_TIMEOUT,
+    WEB_RECT,
+    LoginScreenChecks,
+    centre,
+)
 
 
-def centre(rect):
-    left, top, right, bottom = rect
-    return ((left + right) // 2, (top + bottom) // 2)
-
-
-class X11Root:
-    """The X server's root window, which is the desktop the launcher's windows lie on when no
-    window manager runs. Only its background colour is touched, through libX11 itself."""
-
-    def __init__(self, display):
-        self.display_name = display.encode()
-        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
-        self.x11.XRootWindow.restype = ctypes.c_ulong
-        self.x11.XRootWindow.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x11.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
-        self.x11.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    def paint(self, rgb):
-        display = self.x11.XOpenDisplay(self.display_name)
-        if not display:
-            raise AssertionError(f"cannot open X display {self.display_name.decode()}")
-        try:
-            root = self.x11.XRootWindow(display, self.x11.XDefaultScreen(display))
-            red, green, blue = rgb
-            # Xvfb's screen is 24-bit TrueColor: a pixel value is 0xRRGGBB.
-            self.x11.XSetWindowBackground(display, root, red << 16 | green << 8 | blue)
-            self.x11.XClearWindow(display, root)
-            self.x11.XFlush(display)
-        finally:
-            self.x11.XCloseDisplay(display)
-
-
-def pixel(png, x, y):
-    """(red, green, blue) of one pixel of a screenshot, read by ImageMagick."""
-    result = subprocess.run(
-        ["/usr/bin/convert", str(png), "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
-        capture_output=True, text=True, check=True)
-    numbers = re.findall(r"[\d.]+", result.stdout)
-    if len(numbers) < 3:
-        raise AssertionError(f"cannot read pixel ({x}, {y}) of {png}: {result.stdout!r}")
-    return tuple(round(float(n)) for n in numbers[:3])
-
-
-def skin_pixel(x, y):
-    """(red, green, blue) of the login picture as the skin holds it."""
-    return pixel(LOGIN_PICTURE, x, y)
-
-
-class LoginWindowTest(LauncherTestCase):
+class LoginWindowTest(LoginScreenChecks, LauncherTestCase):
     def setUp(self):
         super().setUp()
         self.launcher = program("MC_LAUNCHER")
 
     # --- helpers ---------------------------------------------------------------------------
-
-    def screen_point(self, window, point):
-        return (window.rect[0] + point[0], window.rect[1] + point[1])
-
-    def click(self, window, point):
-        x, y = self.screen_point(window, point)
-        self.session.x_tool("xdotool", "mousemove", "--sync", x, y)
-        self.session.x_tool("xdotool", "click", "1")
 
     def drag(self, window, point, dx, dy, steps=10):
         """Presses the left button at a point of the window, moves the pointer by (dx, dy) in
@@ -136,9 +60,6 @@ class LoginWindowTest(LauncherTestCase):
             self.fail(f"{window.text!r} went away before {key} could be typed into it")
         self.desktop.press(current, key)
 
-    def frame_of(self, process):
-        return self.desktop.wait_for_window(FRAME_TITLE, process=process)
-
     def minimize_with_its_button(self, window):
         """Clicks minbtn and waits until the window is minimized: whatever input the window got
         before the click has been handled by then."""
@@ -148,41 +69,11 @@ class LoginWindowTest(LauncherTestCase):
     # --- the look --------------------------------------------------------------------------
 
     def test_the_shaped_window_shows_its_buttons_over_the_desktop(self):
-        root = X11Root(self.session.display)
-        root.paint(DESKTOP_COLOUR)
-        self.addCleanup(root.paint, BLACK)
-
+        self.paint_desktop()
         process, window = self.start_launcher(self.launcher)
-        self.assertEqual((window.rect[2] - window.rect[0], window.rect[3] - window.rect[1]), FRAME_SIZE)
-        frame = self.frame_of(process)
-        self.assertEqual(frame.rect, (window.rect[0] + WEB_RECT[0], window.rect[1] + WEB_RECT[1],
-                                      window.rect[0] + WEB_RECT[2], window.rect[1] + WEB_RECT[3]),
-                         "the frame lies over its rectangle of the login window")
-
-        # The picture arrives with the first paint; wait until the close button shows.
         shot = self.artifacts / "login-window.png"
-        button = self.screen_point(window, centre(CLOSE_RECT))
-        deadline = time.monotonic() + PAINT_TIMEOUT
-        while True:
-            self.desktop.screenshot(shot)
-            if pixel(shot, *button) != DESKTOP_COLOUR or time.monotonic() > deadline:
-                break
+        self.check_login_screen(process, window, shot)
         print(f"\nlogin window: {shot}")
-
-        for point in TRANSPARENT_POINTS:
-            with self.subTest(transparent=point):
-                self.assertEqual(pixel(shot, *self.screen_point(window, point)), DESKTOP_COLOUR,
-                                 "the desktop shows through where the picture is transparent")
-        self.assertEqual(pixel(shot, *self.screen_point(window, OPAQUE_POINT)), skin_pixel(*OPAQUE_POINT),
-                         "the picture itself, as the skin has it")
-        for name, rect in (("minbtn", MINI_RECT), ("closebtn", CLOSE_RECT)):
-            with self.subTest(button=name):
-                point = centre(rect)
-                self.assertNotEqual(pixel(shot, *self.screen_point(window, point)), skin_pixel(*point),
-                                    f"{name} is drawn over the picture")
-        outside = (window.rect[0] - 20, window.rect[1] - 20)
-        self.assertEqual(pixel(shot, *outside), DESKTOP_COLOUR)
-
         self.close_launcher(process, window)
 
     # --- ending it -------------------------------------------------------------------------

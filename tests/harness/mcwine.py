@@ -308,6 +308,22 @@ class Desktop:
         if code != 0:
             raise HarnessError(f"cannot minimize {window.text!r}: no such window")
 
+    def restore(self, window):
+        """Posts SC_RESTORE, which is what a click on a minimized window's taskbar button sends."""
+        code, _ = self._probe("restore", str(window.hwnd))
+        if code != 0:
+            raise HarnessError(f"cannot restore {window.text!r}: no such window")
+
+    def tooltip_tips(self, tooltip):
+        """{window handle: tip text} of each tool of a tooltip control (a Window or a handle),
+        read out of the control's own process: a tray icon's tip shows in no window text."""
+        hwnd = getattr(tooltip, "hwnd", tooltip)
+        code, answers = self._probe("tooltips", str(hwnd))
+        answer = answers[0] if answers else {}
+        if code != 0 or not answer.get("readable"):
+            raise HarnessError(f"cannot read the tooltip {hwnd}: {answer}")
+        return {tool["window"]: tool["text"] for tool in answer["tools"]}
+
     def press(self, window, key):
         """Focuses the window's X window and types one key into it, as a player would.
         Without a window manager it is xdotool that hands out the focus."""

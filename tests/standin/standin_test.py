@@ -10,7 +10,6 @@ MC_STANDIN_TEST and MC_DEMO_SERVER and the Wine session in MC_WINE_SESSION.
 """
 
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -21,6 +20,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+from demo_site import SERVER_TIMEOUT, DemoSite  # noqa: E402
 from mcwine import WineSession  # noqa: E402
 from standin import (  # noqa: E402
     StandinBrowsers,
@@ -31,7 +31,6 @@ from standin import (  # noqa: E402
 )
 
 TEST_TIMEOUT = 240
-SERVER_TIMEOUT = 15
 
 
 def required_path(variable):
@@ -42,37 +41,6 @@ def required_path(variable):
     if not path.exists():
         raise AssertionError(f"{variable}={path} does not exist; build the win32 tree first")
     return path
-
-
-class DemoSite:
-    """demo/serve.py on a free port, with its request log."""
-
-    def __init__(self, server_script, directory):
-        self.log = Path(directory) / "requests.log"
-        self.process = subprocess.Popen(
-            [sys.executable, str(server_script), "--port", "0", "--log", str(self.log)],
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL,
-            text=True,
-        )
-        first_line = self.process.stdout.readline().strip()
-        if not first_line.startswith("serving "):
-            self.process.kill()
-            raise AssertionError(f"serve.py did not come up: {first_line!r}")
-        self.origin = first_line[len("serving ") :].rstrip("/")
-
-    def requests(self):
-        return self.log.read_text().splitlines() if self.log.exists() else []
-
-    def stop(self):
-        """SIGTERM, as a test run or a terminal ends it; returns its exit code."""
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-        try:
-            return self.process.wait(SERVER_TIMEOUT)
-        finally:
-            self.process.stdout.close()
 
 
 class NoRedirect(urllib.request.HTTPRedirectHandler):

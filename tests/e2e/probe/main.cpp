@@ -5,6 +5,8 @@
 //   win-probe windows [--all]     the desktop's top-level windows and their children
 //   win-probe close HWND...       post WM_CLOSE to each window, as its close box would
 //   win-probe minimize HWND...    minimise each window, as its minimise box would
+//   win-probe restore HWND...     restore each window, as a click on its taskbar button would
+//   win-probe tooltips HWND...    the tools of each tooltip control, with their tip texts
 //   win-probe mutex -             whether a mutex exists under each exact name given on
 //                                 standard input, one UTF-8 line each
 //
@@ -19,6 +21,7 @@
 
 #include "JsonWriter.h"
 #include "MutexLookup.h"
+#include "TooltipTools.h"
 #include "WindowSnapshot.h"
 
 namespace {
@@ -117,6 +120,47 @@ bool Minimize(HWND window) {
     return true;
 }
 
+// What the taskbar sends to a minimized window's button click; posted for the same reason.
+bool PostRestore(HWND window) {
+    return ::PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0) != FALSE;
+}
+
+int ListTooltipTools(int argc, wchar_t** argv) {
+    if (argc == 0) return kExitUsage;
+    int result = kExitOk;
+    JsonWriter json;
+    json.BeginArray();
+    for (int i = 0; i < argc; ++i) {
+        HWND tooltip = nullptr;
+        if (!ParseHandle(argv[i], &tooltip)) return kExitUsage;
+        json.BeginObject();
+        json.NumberField("hwnd", HandleNumber(tooltip));
+        if (!::IsWindow(tooltip)) {
+            result = kExitNoSuchWindow;
+            json.BoolField("readable", false);
+            json.EndObject();
+            continue;
+        }
+        const TooltipTools tools = ReadTooltipTools(tooltip);
+        json.BoolField("readable", tools.readable);
+        json.NumberField("error", tools.error);
+        json.Key("tools");
+        json.BeginArray();
+        for (const TooltipTool& tool : tools.tools) {
+            json.BeginObject();
+            json.NumberField("window", HandleNumber(tool.window));
+            json.NumberField("id", static_cast<long long>(tool.id));
+            json.StringField("text", tool.text);
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Flush();
+    return result;
+}
+
 // Standard input as UTF-8 lines. Wine turns a Unix command line into UTF-16 through the
 // locale's character set, which on a bare CI machine is ASCII; a pipe carries any name.
 std::vector<std::wstring> ReadInputLines() {
@@ -166,6 +210,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"windows") return ListWindows(argc - 2, argv + 2);
     if (command == L"close") return ActOnWindows(argc - 2, argv + 2, PostClose);
     if (command == L"minimize") return ActOnWindows(argc - 2, argv + 2, Minimize);
+    if (command == L"restore") return ActOnWindows(argc - 2, argv + 2, PostRestore);
+    if (command == L"tooltips") return ListTooltipTools(argc - 2, argv + 2);
     if (command == L"mutex") return LookUpMutexes(argc - 2, argv + 2);
     return kExitUsage;
 }
