@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "TrueTypeFace.h"
 
 namespace {
 
@@ -221,6 +225,102 @@ TEST_F(TrueTypeTextRendererTest, EndEllipsisShortensALongLine) {
     // A line that fits is left alone.
     EXPECT_EQ(Draw(80, 16, rect, u"fox", 0xFFFFFFFF, kTextSingleLine | kTextEndEllipsis),
               Draw(80, 16, rect, u"fox", 0xFFFFFFFF, kTextSingleLine));
+}
+
+// The renderer keeps glyphs from draw to draw: whatever it drew before, a draw must give the
+// pixels a renderer that never drew gives, for every font and for glyphs the rectangle cuts.
+TEST_F(TrueTypeTextRendererTest, DrawsAsAFreshRendererWhateverItDrewBefore) {
+    const FontSpec fonts[] = {{u"", 15, true, false}, {u"", 16, true, false}, {u"", 40, false, false}};
+    for (const FontSpec& font : fonts) m_text.AddFont(font);
+    struct Case {
+        const char* what;
+        RECT rect;
+        uint32_t style;
+        int font;
+    };
+    // The large font's line is 47 pixels high and "Realm" about 120 wide.
+    constexpr uint32_t kLine = kTextSingleLine | kTextVCenter;
+    const Case cases[] = {
+        {"whole", RECT{0, 0, 200, 50}, kLine, 0},
+        {"whole, one size up", RECT{0, 0, 200, 50}, kLine, 1},
+        {"whole, large", RECT{0, 0, 200, 50}, kLine, 2},
+        {"cut at the top and the bottom", RECT{0, 18, 200, 32}, kLine, 2},
+        {"cut on the right", RECT{0, 0, 61, 50}, kLine, 2},
+        {"cut on the left", RECT{0, 0, 61, 50}, kLine | kTextRight, 2},
+        {"whole again after the cuts", RECT{0, 0, 200, 50}, kLine, 2},
+        {"the default font", RECT{0, 0, 200, 50}, kLine, -1},
+    };
+    const std::u16string_view text = u"Realm gjW\u6E38";
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            TrueTypeTextRenderer fresh;
+            for (const FontSpec& font : fonts) fresh.AddFont(font);
+            OwnedSurface expected = MakeSurface(200, 50, kPaper);
+            fresh.DrawText(expected.View(), c.rect, text, 0xFFFFFBF0, c.style, c.font);
+            EXPECT_EQ(Draw(200, 50, c.rect, text, 0xFFFFFBF0, c.style, c.font), Pixels(expected.View()))
+                << c.what << ", round " << round;
+        }
+    }
+}
+
+// Rasterising just the part of a glyph that shows may give a level here and there other
+// than cutting that part out of the whole glyph (stb_truetype sums a cut outline in another
+// order). What the renderer drew before must not change what it draws: a cut glyph shows the
+// face's own rasterisation of the part that shows, even once the whole glyph has been kept.
+TEST_F(TrueTypeTextRendererTest, AGlyphTheRectangleCutsShowsTheRasterisationOfWhatShows) {
+    constexpr int kEm = 15;
+    const std::unique_ptr<TrueTypeFace> face = TrueTypeFace::Load(TrueTypeFontFiles::Debian().regular);
+    ASSERT_TRUE(face);
+    m_text.AddFont(FontSpec{u"", kEm, false, false});
+    const float scale = face->ScaleForEm(static_cast<float>(kEm));
+    const int glyph = face->GlyphIndex(U'W');
+    const RECT box = face->GlyphBox(glyph, scale);
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    std::vector<uint8_t> whole(static_cast<size_t>(width * height));
+    face->Rasterize(glyph, scale, box, whole.data());
+
+    // The line ends on the rectangle's right edge, so a rectangle narrower than the line cuts
+    // the glyph's left off and leaves its origin where it was: (right - advance, ascent).
+    constexpr int kRight = 30;
+    constexpr int kHeight = 20;
+    const int advance = static_cast<int>(std::lround(face->AdvanceUnits(glyph) * scale));
+    const int originX = kRight - advance;
+    const int baseline = static_cast<int>(std::lround(face->AscentUnits() * scale));
+    ASSERT_GE(originX + box.left, 0);
+    ASSERT_LE(originX + box.right, kRight);
+    ASSERT_GE(baseline + box.top, 0);
+    ASSERT_LE(baseline + box.bottom, kHeight);
+    const uint32_t style = kTextSingleLine | kTextRight;
+
+    // A cut where the two ways differ.
+    RECT window{};
+    std::vector<uint8_t> part;
+    bool differs = false;
+    for (int left = box.left + 1; left < box.right && !differs; ++left) {
+        window = RECT{left, box.top, box.right, box.bottom};
+        const int partWidth = box.right - left;
+        part.assign(static_cast<size_t>(partWidth * height), 0);
+        face->Rasterize(glyph, scale, window, part.data());
+        for (int y = 0; y < height && !differs; ++y)
+            differs = !std::equal(part.begin() + y * partWidth, part.begin() + (y + 1) * partWidth,
+                                  whole.begin() + y * width + (left - box.left));
+    }
+    ASSERT_TRUE(differs) << "no cut of the glyph tells the two ways apart";
+
+    // Drawn whole first, so that the renderer has the whole glyph at hand.
+    Draw(kRight, kHeight, RECT{0, 0, kRight, kHeight}, u"W", 0xFFFFFFFF, style, 0);
+    // White over opaque black shows the coverage itself as grey.
+    OwnedSurface expected = MakeSurface(kRight, kHeight, kPaper);
+    const int partWidth = window.right - window.left;
+    for (int y = window.top; y < window.bottom; ++y)
+        for (int x = window.left; x < window.right; ++x)
+            expected.View().Row(baseline + y)[originX + x] =
+                kPaper |
+                uint32_t{part[static_cast<size_t>((y - window.top) * partWidth + (x - window.left))]} *
+                    0x010101u;
+    const RECT cut{originX + window.left, 0, kRight, kHeight};
+    EXPECT_EQ(Draw(kRight, kHeight, cut, u"W", 0xFFFFFFFF, style, 0), Pixels(expected.View()));
 }
 
 TEST(TrueTypeTextRenderer, WithoutFontFilesDrawsNothing) {

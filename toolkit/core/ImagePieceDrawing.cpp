@@ -1,5 +1,6 @@
 #include "ImagePieceDrawing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,11 +17,21 @@ constexpr int32_t kNoRow = -1;
 constexpr uint32_t kAlphaShift = 24;
 constexpr uint32_t kOpaqueAlpha = 255;
 
+// Skins stretch plain colour a lot (a window's black middle, the bands of its frame), and a
+// run of one colour resamples, lerps and tiles to that very colour: such a row is filled
+// instead. Looking costs a pass over the source run, so it is only done when the run is at
+// most this many times the visible width; mostly the first pixels already differ.
+constexpr size_t kUniformRunScanLimit = 2;
+
 // A source row resampled to the visible columns, kept while consecutive destination rows
-// still need it (a stretch upwards reuses each source row many times).
+// still need it (a stretch upwards reuses each source row many times). A uniform row is
+// only its colour until some draw needs its pixels spelled out.
 struct ResampledRow {
     int32_t sourceRow = kNoRow;
     bool opaque = false;
+    bool uniform = false;
+    bool spelledOut = false;
+    uint32_t colour = 0;
     std::vector<uint32_t> pixels;
 };
 
@@ -61,6 +72,7 @@ public:
             AxisSample* columns = Reserve(m_scratch.columns, m_width);
             MapAxis(AxisRun{dest.left, RectWidth(dest), source.left, static_cast<int32_t>(RectWidth(source))},
                     style.xFit, visible.left, visible.right, columns);
+            FindColumnRun(columns);
             for (ResampledRow& row : m_scratch.resampled) {
                 Reserve(row.pixels, m_width);
                 row.sourceRow = kNoRow;
@@ -79,31 +91,51 @@ public:
     }
 
 private:
-    // The source row at the visible columns: the image's own pixels when columns map one to
-    // one, else a resampled copy that does not evict the row protect (the other row of the
-    // same destination row). opaque is only known (true) for resampled rows.
-    const uint32_t* SourceRow(int32_t sourceRow, int32_t protect, bool& opaque) {
-        if (m_oneToOneColumns) {
-            opaque = false;
-            const int64_t firstColumn = m_source.left + (int64_t{m_visible.left} - m_dest.left);
-            return m_image.Bits() + static_cast<size_t>(sourceRow) * static_cast<size_t>(m_image.Width()) +
-                   static_cast<size_t>(firstColumn);
+    // The source columns the visible ones read, and whether looking for a uniform run there
+    // pays.
+    void FindColumnRun(const AxisSample* columns) {
+        int32_t first = columns[0].first;
+        int32_t last = columns[0].second;
+        for (size_t x = 1; x < m_width; ++x) {
+            first = std::min(first, columns[x].first);
+            last = std::max(last, columns[x].second);
         }
+        m_columnRunBegin = first;
+        m_columnRunLength = static_cast<size_t>(last - first) + 1;
+        m_scanForUniformRows = m_columnRunLength <= kUniformRunScanLimit * m_width;
+    }
+
+    const uint32_t* ImageRow(int32_t sourceRow) const {
+        return m_image.Bits() + static_cast<size_t>(sourceRow) * static_cast<size_t>(m_image.Width());
+    }
+
+    // The image's own pixels of a source row at the visible columns (columns map one to one).
+    const uint32_t* VisibleImageRow(int32_t sourceRow) const {
+        const int64_t firstColumn = m_source.left + (int64_t{m_visible.left} - m_dest.left);
+        return ImageRow(sourceRow) + static_cast<size_t>(firstColumn);
+    }
+
+    // A source row resampled to the visible columns, without evicting the row protect (the
+    // other row of the same destination row).
+    ResampledRow& SourceRow(int32_t sourceRow, int32_t protect) {
         for (ResampledRow& row : m_scratch.resampled) {
-            if (row.sourceRow == sourceRow) {
-                opaque = row.opaque;
-                return row.pixels.data();
-            }
+            if (row.sourceRow == sourceRow) return row;
         }
         ResampledRow& row = m_scratch.resampled[m_scratch.resampled[0].sourceRow == protect ? 1 : 0];
         Resample(sourceRow, row);
-        opaque = row.opaque;
-        return row.pixels.data();
+        return row;
     }
 
     void Resample(int32_t sourceRow, ResampledRow& row) {
-        const uint32_t* line =
-            m_image.Bits() + static_cast<size_t>(sourceRow) * static_cast<size_t>(m_image.Width());
+        const uint32_t* line = ImageRow(sourceRow);
+        row.sourceRow = sourceRow;
+        if (m_scanForUniformRows && IsRowUniform(line + m_columnRunBegin, m_columnRunLength)) {
+            row.uniform = true;
+            row.spelledOut = false;
+            row.colour = line[m_columnRunBegin];
+            row.opaque = (row.colour >> kAlphaShift) == kOpaqueAlpha;
+            return;
+        }
         const AxisSample* columns = m_scratch.columns.data();
         uint32_t* out = row.pixels.data();
         uint32_t all = ~0u;
@@ -112,40 +144,79 @@ private:
             out[x] = LerpPixel(line[c.first], line[c.second], c.weight);
             all &= out[x];
         }
-        row.sourceRow = sourceRow;
+        row.uniform = false;
+        row.spelledOut = true;
         row.opaque = (all >> kAlphaShift) == kOpaqueAlpha;
     }
 
+    const uint32_t* Pixels(ResampledRow& row) {
+        if (!row.spelledOut) {
+            FillRow(row.pixels.data(), row.colour, m_width);
+            row.spelledOut = true;
+        }
+        return row.pixels.data();
+    }
+
+    bool Blends() const { return m_style.blend || m_style.fade < 255; }
+
     void DrawRow(int32_t y, const AxisSample& sample) {
         uint32_t* dst = m_target.Row(y) + m_visible.left;
-        bool firstOpaque = false;
-        const uint32_t* first = SourceRow(sample.first, sample.weight ? sample.second : kNoRow, firstOpaque);
-        const bool blend = m_style.blend || m_style.fade < 255;
-
-        if (sample.weight == 0) {
-            Composite(dst, first, blend, firstOpaque);
+        if (m_oneToOneColumns) {
+            const uint32_t* first = VisibleImageRow(sample.first);
+            if (sample.weight == 0) {
+                Composite(dst, first, false);
+            } else {
+                LerpAndComposite(dst, first, VisibleImageRow(sample.second), sample.weight, false);
+            }
             return;
         }
-        bool secondOpaque = false;
-        const uint32_t* second = SourceRow(sample.second, sample.first, secondOpaque);
-        const bool opaque = firstOpaque && secondOpaque;
-        if (!blend || (opaque && m_style.fade == 255)) {
+        ResampledRow& first = SourceRow(sample.first, sample.weight ? sample.second : kNoRow);
+        if (sample.weight == 0) {
+            if (first.uniform) {
+                CompositeColour(dst, first.colour);
+            } else {
+                Composite(dst, first.pixels.data(), first.opaque);
+            }
+            return;
+        }
+        ResampledRow& second = SourceRow(sample.second, sample.first);
+        if (first.uniform && second.uniform) {
+            CompositeColour(dst, LerpPixel(first.colour, second.colour, sample.weight));
+            return;
+        }
+        LerpAndComposite(dst, Pixels(first), Pixels(second), sample.weight, first.opaque && second.opaque);
+    }
+
+    void LerpAndComposite(uint32_t* dst, const uint32_t* first, const uint32_t* second, uint32_t weight,
+                          bool opaque) {
+        if (!Blends() || (opaque && m_style.fade == 255)) {
             // Nothing underneath survives: the filtered row goes straight onto the target.
-            LerpRows(dst, first, second, sample.weight, m_width);
+            LerpRows(dst, first, second, weight, m_width);
             return;
         }
         uint32_t* lerped = m_scratch.lerped.data();
-        LerpRows(lerped, first, second, sample.weight, m_width);
-        Composite(dst, lerped, blend, false);
+        LerpRows(lerped, first, second, weight, m_width);
+        Composite(dst, lerped, false);
     }
 
-    void Composite(uint32_t* dst, const uint32_t* src, bool blend, bool knownOpaque) {
-        if (!blend || (knownOpaque && m_style.fade == 255)) {
+    void Composite(uint32_t* dst, const uint32_t* src, bool knownOpaque) {
+        if (!Blends() || (knownOpaque && m_style.fade == 255)) {
             std::memcpy(dst, src, m_width * sizeof(uint32_t));
         } else if (m_style.fade < 255) {
             BlendRowOverFaded(dst, src, m_width, m_style.fade);
         } else {
             BlendRowOver(dst, src, m_width);
+        }
+    }
+
+    // Composite for a row whose every pixel is colour.
+    void CompositeColour(uint32_t* dst, uint32_t colour) {
+        if (!Blends()) {
+            FillRow(dst, colour, m_width);
+        } else if (m_style.fade < 255) {
+            BlendColourOverFaded(dst, colour, m_width, m_style.fade);
+        } else {
+            BlendColourOver(dst, colour, m_width);
         }
     }
 
@@ -158,6 +229,9 @@ private:
     PieceScratch& m_scratch;
     const size_t m_width;
     bool m_oneToOneColumns = false;
+    int32_t m_columnRunBegin = 0;
+    size_t m_columnRunLength = 0;
+    bool m_scanForUniformRows = false;
 };
 
 }  // namespace

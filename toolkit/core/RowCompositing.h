@@ -14,12 +14,22 @@ void BlendRowOver(uint32_t* dst, const uint32_t* src, size_t count);
 // The same with every source channel first scaled by fade / 255, rounded (fade < 255).
 void BlendRowOverFaded(uint32_t* dst, const uint32_t* src, size_t count, uint32_t fade);
 
+// BlendRowOver and BlendRowOverFaded for a source row whose every pixel is colour.
+void BlendColourOver(uint32_t* dst, uint32_t colour, size_t count);
+void BlendColourOverFaded(uint32_t* dst, uint32_t colour, size_t count, uint32_t fade);
+
+// Sets every pixel of the row to colour.
+void FillRow(uint32_t* dst, uint32_t colour, size_t count);
+
 // out = (a * (256 - weight) + b * weight) / 256 per byte, truncated; weight 0..255. Lerping
 // two premultiplied pixels keeps every channel within its alpha.
 void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weight, size_t count);
 
 // True when every pixel of the row has alpha 255.
 bool IsRowOpaque(const uint32_t* row, size_t count);
+
+// True when every pixel of the row equals its first (count above 0).
+bool IsRowUniform(const uint32_t* row, size_t count);
 
 // One pixel of LerpRows: blue with red and green with alpha each in a pair of 16-bit lanes,
 // where a * (256 - weight) + b * weight cannot carry into the neighbour.

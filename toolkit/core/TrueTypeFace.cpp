@@ -121,6 +121,21 @@ void TrueTypeFace::Rasterize(int glyph, float scale, const RECT& window, uint8_t
     if (vertexCount <= 0 || !vertices) return;
     // The bitmap's origin is the window's corner: stb_truetype translates the outline by
     // the offsets and clips it to the bitmap, so only the window is filled.
+    //
+    // Outline edges that end above the window are cut off at its top only when the window
+    // does not start on the baseline (stb_truetype tells a cut window by a y offset other
+    // than 0). A window starting on the baseline of a glyph that reaches above it would get
+    // those edges whole: a wrong first row, and an assertion in builds that keep them. Such
+    // a window is rasterised from one row higher, and that row left out.
+    if (window.top == 0 && GlyphBox(glyph, scale).top < 0) {
+        std::vector<uint8_t> taller(static_cast<size_t>(width) * static_cast<size_t>(height + 1), 0);
+        stbtt__bitmap bitmap{width, height + 1, width, taller.data()};
+        stbtt_Rasterize(&bitmap, kFlatness, vertices.get(), vertexCount, scale, scale, 0.0f, 0.0f,
+                        window.left, -1, 1, nullptr);
+        std::memcpy(coverage, taller.data() + width,
+                    static_cast<size_t>(width) * static_cast<size_t>(height));
+        return;
+    }
     stbtt__bitmap bitmap{width, height, width, coverage};
     stbtt_Rasterize(&bitmap, kFlatness, vertices.get(), vertexCount, scale, scale, 0.0f, 0.0f, window.left,
                     window.top, 1, nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "GlyphCoverageCache.h"
 #include "RectClipping.h"
 #include "RowCompositing.h"
 #include "TrueTypeFace.h"
@@ -186,20 +187,31 @@ struct TrueTypeTextRenderer::Impl {
 
     void DrawGlyph(Surface& target, const RECT& clip, const PlacedGlyph& placed, int originX, int baseline,
                    uint32_t rgb) {
-        const RECT box = placed.face->GlyphBox(placed.glyph, placed.scale);
+        const GlyphCoverageCache::Glyph& glyph = glyphCache.Find(*placed.face, placed.glyph, placed.scale);
+        const RECT& box = glyph.box;
         const RECT onSurface{box.left + originX, box.top + baseline, box.right + originX,
                              box.bottom + baseline};
         const RECT visible = ClipRect(onSurface, clip);
         if (!HasArea(visible)) return;
-        const RECT window{visible.left - originX, visible.top - baseline, visible.right - originX,
-                          visible.bottom - baseline};
         const auto width = static_cast<size_t>(RectWidth(visible));
         const auto height = static_cast<size_t>(RectHeight(visible));
-        if (coverage.size() < width * height) coverage.resize(width * height);
-        placed.face->Rasterize(placed.glyph, placed.scale, window, coverage.data());
+        const bool whole = visible.left == onSurface.left && visible.top == onSurface.top &&
+                           visible.right == onSurface.right && visible.bottom == onSurface.bottom;
+        const uint8_t* rows = nullptr;
+        if (whole && glyph.IsKept()) {
+            rows = glyph.coverage.data();
+        } else {
+            // Only what shows is rasterised: a cut glyph may come out a rounding step away from
+            // the same part of the whole one, so it never comes from the cache.
+            const RECT window{visible.left - originX, visible.top - baseline, visible.right - originX,
+                              visible.bottom - baseline};
+            if (coverage.size() < width * height) coverage.resize(width * height);
+            placed.face->Rasterize(placed.glyph, placed.scale, window, coverage.data());
+            rows = coverage.data();
+        }
         for (size_t row = 0; row < height; ++row) {
             uint32_t* dst = target.Row(visible.top + static_cast<int>(row)) + visible.left;
-            BlendCoverageRow(dst, coverage.data() + row * width, width, rgb);
+            BlendCoverageRow(dst, rows + row * width, width, rgb);
         }
     }
 
@@ -214,6 +226,7 @@ struct TrueTypeTextRenderer::Impl {
 
     TrueTypeFontFiles files;
     std::map<std::string, std::unique_ptr<TrueTypeFace>> faces;
+    GlyphCoverageCache glyphCache;
     std::vector<FontSpec> declaredFonts;
     std::vector<std::unique_ptr<Font>> fonts;  // made on first use, one per declared font
     std::unique_ptr<Font> defaultFont;

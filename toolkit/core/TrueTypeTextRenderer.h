@@ -33,7 +33,9 @@ struct TrueTypeFontFiles {
 // kTextSingleLine; without kTextNoPrefix "&&" draws "&" and "&x" draws x underlined;
 // kTextEndEllipsis ends a line too long for the rectangle with "...". Everything is clipped
 // to the rectangle and the surface; the background is left as it is; only the colour's red,
-// green and blue are used, blended over the surface with the glyphs' coverage.
+// green and blue are used, blended over the surface with the glyphs' coverage. Glyphs are
+// rasterised once and then kept by the renderer (a bounded cache), so repainting the same
+// text costs only the blending.
 class TrueTypeTextRenderer : public ITextRenderer {
 public:
     TrueTypeTextRenderer();
