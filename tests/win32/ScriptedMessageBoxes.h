@@ -11,8 +11,10 @@
 // Answers the message boxes the calling thread shows while it lives, one reaction per box in
 // the order the boxes appear: press a button, or do something else first (a test may make a
 // second request while a box is open). A box with no reaction left is answered No, so that a
-// box nobody expected can never hang a test. Like MessageBoxCatcher, it sees each box through
-// a CBT hook on this thread when the box is activated, and notes what it says.
+// box nobody expected can never hang a test (a box with only OK gets OK). The code under test
+// blocks in the box's modal loop, and a CBT hook on the same thread sees the box when it is
+// activated, so neither a second thread nor any waiting is needed: when the call returns,
+// every box it showed is in Boxes(), with what it said.
 class ScriptedMessageBoxes {
 public:
     struct Box {

@@ -18,6 +18,7 @@
 
 #include "InProcessStandin.h"
 #include "LoopbackHttpServer.h"
+#include "LauncherMessageLoop.h"
 #include "ScriptedMessageBoxes.h"
 #include "ShellExecuteSpy.h"
 #include "WineTray.h"
@@ -92,37 +93,8 @@ std::u16string Utf16(const std::wstring& text) {
 
 // --- Messages ---------------------------------------------------------------------------------
 
-// Quit codes the login window posted, in order; the message loop would have ended at the first.
-std::vector<WPARAM> g_quitCodes;
-
-// One message the way the launcher's loop handles it: the windows' pre-translation first.
-void Dispatch(MSG& message) {
-    if (message.message == WM_QUIT) {
-        g_quitCodes.push_back(message.wParam);
-        return;
-    }
-    if (CPaintManagerUI::TranslateMessage(&message)) return;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-}
-
-// Dispatches messages until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) Dispatch(message);
-        if (done()) return true;
-        const ULONGLONG now = ::GetTickCount64();
-        if (now >= deadline) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)),
-                                    QS_ALLINPUT);
-    }
-}
-
-void PumpPending() {
-    PumpUntil([] { return true; });
-}
+using launcher_loop::PumpPending;
+using launcher_loop::PumpUntil;
 
 // Everything posted to this thread so far has been dispatched once this returns: posted
 // messages come out of the queue in order, and a marker posted now comes out last.
@@ -567,7 +539,7 @@ protected:
         ASSERT_TRUE(Standin().Registered()) << "standin_browser.dll must lie beside this program";
     }
     void SetUp() override {
-        g_quitCodes.clear();
+        launcher_loop::quitCodes.clear();
         ASSERT_TRUE(m_boxes.Installed());
     }
     void TearDown() override {
@@ -844,7 +816,7 @@ TEST_F(GameWindowTest, EveryCloseRequestAsksAndNoLeavesEverythingAsItWas) {
         EXPECT_TRUE(::IsWindowVisible(screen.Window()));
         EXPECT_TRUE(::IsZoomed(screen.Window()));
         EXPECT_TRUE(screen.LoginAlive());
-        EXPECT_TRUE(g_quitCodes.empty());
+        EXPECT_TRUE(launcher_loop::quitCodes.empty());
         EXPECT_EQ(screen.Title(), kServedTitle) << "the game goes on";
     }
 }
@@ -1064,13 +1036,13 @@ TEST(GameChild, YesEndsTheGame) {
         if (::IsWindow(gameWindow)) {
             EXPECT_EQ(::SendMessageW(gameWindow, WM_CLOSE, 0, 0), 1);
         }
-        EXPECT_TRUE(PumpUntil([&] { return !g_quitCodes.empty(); })) << "the message loop would go on";
+        EXPECT_TRUE(PumpUntil([&] { return !launcher_loop::quitCodes.empty(); })) << "the message loop would go on";
         ASSERT_EQ(boxes.Boxes().size(), 1u) << Describe(boxes);
         ExpectExitQuestion(boxes.Boxes()[0], gameWindow);
         EXPECT_FALSE(screen.LoginAlive());
     }
     EXPECT_FALSE(::IsWindow(gameWindow));
-    EXPECT_EQ(g_quitCodes, std::vector<WPARAM>{0});
+    EXPECT_EQ(launcher_loop::quitCodes, std::vector<WPARAM>{0});
     EXPECT_EQ(GetLoginWindow(), nullptr);
     EXPECT_TRUE(PumpUntil([&] { return OurIcons().empty(); })) << "no icon is left behind";
 
@@ -1120,7 +1092,7 @@ TEST(GameChild, AQuestionLeftOpenWhenAnotherIsAnsweredYesDoesNothing) {
     });
     boxes.ThenPress(IDYES);
     ASSERT_TRUE(screen.Click(u"closebtn"));
-    EXPECT_TRUE(PumpUntil([&] { return !g_quitCodes.empty(); })) << "the program would not end";
+    EXPECT_TRUE(PumpUntil([&] { return !launcher_loop::quitCodes.empty(); })) << "the program would not end";
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     for (const ScriptedMessageBoxes::Box& box : boxes.Boxes()) {
         ExpectExitQuestion(box, gameWindow);
@@ -1130,7 +1102,7 @@ TEST(GameChild, AQuestionLeftOpenWhenAnotherIsAnsweredYesDoesNothing) {
     }
     EXPECT_FALSE(screen.LoginAlive());
     EXPECT_FALSE(::IsWindow(gameWindow));
-    EXPECT_EQ(g_quitCodes, std::vector<WPARAM>{0});
+    EXPECT_EQ(launcher_loop::quitCodes, std::vector<WPARAM>{0});
 }
 
 TEST(GameProcess, AQuestionLeftOpenWhenAnotherIsAnsweredYesDoesNothing) {

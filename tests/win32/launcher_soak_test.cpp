@@ -14,6 +14,7 @@
 #include "GuiResourceCensus.h"
 #include "InProcessStandin.h"
 #include "LoopbackHttpServer.h"
+#include "LauncherMessageLoop.h"
 #include "ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -76,36 +77,8 @@ std::u16string Utf16(const std::wstring& text) {
 
 // --- Messages ---------------------------------------------------------------------------------
 
-// One message the way the launcher's loop handles it: the windows' pre-translation first. A
-// quit message would have ended the loop; nothing here may post one.
-int g_quitMessages = 0;
-
-void Dispatch(MSG& message) {
-    if (message.message == WM_QUIT) {
-        ++g_quitMessages;
-        return;
-    }
-    if (CPaintManagerUI::TranslateMessage(&message)) return;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) Dispatch(message);
-        if (done()) return true;
-        const ULONGLONG now = ::GetTickCount64();
-        if (now >= deadline) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                    static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)), QS_ALLINPUT);
-    }
-}
-
-void PumpPending() {
-    PumpUntil([] { return true; });
-}
+using launcher_loop::PumpPending;
+using launcher_loop::PumpUntil;
 
 // --- Counting what goes wrong in a long run -------------------------------------------------------
 
@@ -281,7 +254,7 @@ class SoakTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { SetUpProcess(); }
     void SetUp() override {
-        g_quitMessages = 0;
+        launcher_loop::quitCodes.clear();
         ASSERT_TRUE(m_boxes.Installed());
     }
     void TearDown() override {
@@ -290,7 +263,7 @@ protected:
     }
 
     // While the login screen lives, nothing may have ended the program.
-    static void ExpectStillRunning() { EXPECT_EQ(g_quitMessages, 0) << "the message loop would have ended"; }
+    static void ExpectStillRunning() { EXPECT_TRUE(launcher_loop::quitCodes.empty()) << "the message loop would have ended"; }
 
     // Any box would be unexpected: it is answered No and counted.
     ScriptedMessageBoxes m_boxes;

@@ -9,7 +9,8 @@
 // per process, so the tests that go through it run in a fresh process each.
 
 #include "LoopbackHttpServer.h"
-#include "MessageBoxCatcher.h"
+#include "LauncherMessageLoop.h"
+#include "ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -64,38 +65,8 @@ constexpr wchar_t kChildDoneEventVariable[] = L"MC_LOGIN_TEST_DONE_EVENT";
 
 // --- Messages ---------------------------------------------------------------------------------
 
-// Quit codes the login window posted, in order; the message loop would have ended at the first.
-std::vector<WPARAM> g_quitCodes;
-
-// One message the way the launcher's loop handles it: the windows' pre-translation first.
-void Dispatch(MSG& message) {
-    if (message.message == WM_QUIT) {
-        g_quitCodes.push_back(message.wParam);
-        return;
-    }
-    if (CPaintManagerUI::TranslateMessage(&message)) return;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-}
-
-// Dispatches messages until done() holds or the time is up; the browser's network work and
-// every posted close come back to this thread as messages.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) Dispatch(message);
-        if (done()) return true;
-        const ULONGLONG now = ::GetTickCount64();
-        if (now >= deadline) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                    static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)), QS_ALLINPUT);
-    }
-}
-
-void PumpPending() {
-    PumpUntil([] { return true; });
-}
+using launcher_loop::PumpPending;
+using launcher_loop::PumpUntil;
 
 // --- Geometry ---------------------------------------------------------------------------------
 
@@ -262,7 +233,7 @@ protected:
     }
     void SetUp() override {
         ApplyShippedSettings();
-        g_quitCodes.clear();
+        launcher_loop::quitCodes.clear();
     }
     void TearDown() override {
         PumpPending();
@@ -356,7 +327,7 @@ TEST_F(LoginWindowTest, DragsEverywhereInTheCaptionBandExceptOverItsButtons) {
 TEST_F(LoginWindowTest, ReturnAndEscapeNeverCloseIt) {
     LoginScreen screen;
     ASSERT_TRUE(screen.WaitForBrowser());
-    MessageBoxCatcher boxes;
+    ScriptedMessageBoxes boxes;
     // Typed into the login window, and into the login page, which the frame and the login
     // window both see.
     for (HWND target : {screen.Window(), DeepestChild(screen.FrameWindow())}) {
@@ -369,7 +340,7 @@ TEST_F(LoginWindowTest, ReturnAndEscapeNeverCloseIt) {
     PumpPending();
     EXPECT_TRUE(screen.Alive());
     EXPECT_TRUE(::IsWindowVisible(screen.Window()));
-    EXPECT_TRUE(g_quitCodes.empty());
+    EXPECT_TRUE(launcher_loop::quitCodes.empty());
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -390,16 +361,16 @@ TEST_F(LoginWindowTest, ClosingItEndsTheLoginScreenAndTheLoopWithoutAQuestion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        g_quitCodes.clear();
+        launcher_loop::quitCodes.clear();
         LoginScreen screen;
         ASSERT_TRUE(screen.WaitForBrowser());
         ASSERT_TRUE(PumpUntil([&] { return !::IsRectEmpty(&screen.Control(u"closebtn")->GetPos()); }));
         const HWND frame = screen.FrameWindow();
-        MessageBoxCatcher boxes;
+        ScriptedMessageBoxes boxes;
         c.close(screen);
         EXPECT_TRUE(PumpUntil([&] { return !screen.Alive(); }));
         EXPECT_FALSE(::IsWindow(frame)) << "the owned frame goes first";
-        EXPECT_EQ(g_quitCodes, std::vector<WPARAM>{0});
+        EXPECT_EQ(launcher_loop::quitCodes, std::vector<WPARAM>{0});
         EXPECT_TRUE(boxes.Boxes().empty()) << "no question at the login screen";
     }
 }
@@ -530,7 +501,7 @@ TEST_F(WebFrameTest, AFrameClosedOnItsOwnIsNeverPlacedAgain) {
     ::ShowWindow(screen.Window(), SW_RESTORE);
     PumpPending();
     EXPECT_TRUE(screen.Alive());
-    EXPECT_TRUE(g_quitCodes.empty()) << "the frame's end does not end the program";
+    EXPECT_TRUE(launcher_loop::quitCodes.empty()) << "the frame's end does not end the program";
 }
 
 // --- The hand-off -----------------------------------------------------------------------------
@@ -677,7 +648,7 @@ TEST_F(HandOffTest, EndingTheLoginScreenTakesTheGameWindowWithIt) {
     EXPECT_FALSE(::IsWindow(frame));
     EXPECT_FALSE(::IsWindow(game));
     PumpPending();
-    EXPECT_EQ(g_quitCodes, std::vector<WPARAM>{0});
+    EXPECT_EQ(launcher_loop::quitCodes, std::vector<WPARAM>{0});
 }
 
 // --- In a process of their own ----------------------------------------------------------------

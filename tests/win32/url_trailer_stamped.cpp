@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "MessageBoxCatcher.h"
+#include "ScriptedMessageBoxes.h"
 #include "TrailerRules.h"
 #include "UrlTrailer.h"
 
@@ -24,7 +24,7 @@ const CDuiString kStampedLogin(u"" MC_STAMPED_LOGIN);
 const CDuiString kStampedService(u"" MC_STAMPED_SERVICE);
 
 TEST(GetTrailerUrl, AStampedProgramGetsItsTwoAddresses) {
-    MessageBoxCatcher boxes;
+    ScriptedMessageBoxes boxes;
     ASSERT_TRUE(boxes.Installed());
 
     const std::optional<CDuiString> login = GetTrailerUrl(kLoginAddressPiece);

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "MessageBoxCatcher.h"
+#include "ScriptedMessageBoxes.h"
 #include "PeHeaderView.h"
 #include "TrailerRules.h"
 #include "UniqueHandle.h"
@@ -55,7 +55,7 @@ private:
 };
 
 TEST(GetTrailerUrl, AnUnstampedProgramGetsNothingAndSeesNoBox) {
-    MessageBoxCatcher boxes;
+    ScriptedMessageBoxes boxes;
     ASSERT_TRUE(boxes.Installed());
     EXPECT_FALSE(GetTrailerUrl(kLoginAddressPiece).has_value());
     EXPECT_FALSE(GetTrailerUrl(kServiceAddressPiece).has_value());
@@ -103,14 +103,14 @@ class ReadUrlTrailerTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadUrlTrailerTest, ReadsTheWindowBehindTheLastSection) {
     const ReadCase& c = GetParam();
     const TemporaryFile copy(ReadWholeFile(Wide(GetModulePath())) + c.tail);
-    MessageBoxCatcher boxes;
+    ScriptedMessageBoxes boxes;
     EXPECT_EQ(ReadUrlTrailer(copy.Text()), c.expected);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadUrlTrailerTest, testing::ValuesIn(kReadCases));
 
-void ExpectUnreadableFileBox(const MessageBoxCatcher::Box& box, const std::wstring& path) {
+void ExpectUnreadableFileBox(const ScriptedMessageBoxes::Box& box, const std::wstring& path) {
     EXPECT_EQ(box.text, kUnreadableFileText + path);
     EXPECT_EQ(box.caption, L"提示");
     EXPECT_EQ(box.owner, nullptr);
@@ -123,7 +123,7 @@ TEST(ReadUrlTrailer, AMissingFileIsShownWithItsPathOncePerCall) {
     ::GetTempPathW(MAX_PATH, folder);
     const std::wstring path = std::wstring(folder) + L"no such folder\\microclient.exe";
 
-    MessageBoxCatcher boxes;
+    ScriptedMessageBoxes boxes;
     EXPECT_EQ(ReadUrlTrailer(CDuiString(AsUtf16(path.c_str()))), "");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     ExpectUnreadableFileBox(boxes.Boxes()[0], path);
@@ -140,7 +140,7 @@ TEST(ReadUrlTrailer, SharesTheFileWithReadersButNotWithWriters) {
         UniqueFileHandle reader(::CreateFileW(copy.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                               OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(reader);
-        MessageBoxCatcher boxes;
+        ScriptedMessageBoxes boxes;
         EXPECT_EQ(ReadUrlTrailer(copy.Text()), "L|S");
         EXPECT_TRUE(boxes.Boxes().empty());
     }
@@ -149,7 +149,7 @@ TEST(ReadUrlTrailer, SharesTheFileWithReadersButNotWithWriters) {
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                               nullptr));
         ASSERT_TRUE(writer);
-        MessageBoxCatcher boxes;
+        ScriptedMessageBoxes boxes;
         EXPECT_EQ(ReadUrlTrailer(copy.Text()), "");
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         ExpectUnreadableFileBox(boxes.Boxes()[0], copy.Path());
