@@ -31,8 +31,10 @@ FUZZ_SECONDS ?= 60
 fuzz: build-fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/run-fuzz.sh
 
+# Every benchmark beside its reference, in turns: a table here, the figures in
+# build/bench/results.json. Not part of `make test`: figures are reported, not gated.
 bench: build
-	@./build/host/bin/paint_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@python3 bench/run_benchmarks.py
 
 demo: build
 	@./scripts/demo.sh

@@ -619,6 +619,53 @@ TEST(MarkupRoundTrip, GeneratedDocumentsReadBackAsWritten) {
     }
 }
 
+// The reader scans values, texts and whitespace several code units at a time; every length
+// around those steps, with and without entities, must read as if it went unit by unit.
+TEST(MarkupDialect, ValuesTextsAndWhitespaceOfEveryLength) {
+    const std::u16string entities[] = {u"", u"&amp;", u"&apos;&apos;", u"&lt;x&gt;", u"&", u"&nbsp;"};
+    const std::u16string replaced[] = {u"", u"&", u"''", u"<x>", u"&", u"&nbsp;"};
+    for (size_t length = 0; length <= 40; ++length) {
+        for (size_t e = 0; e < std::size(entities); ++e) {
+            for (size_t at : {size_t{0}, length / 2, length}) {
+                const std::u16string written =
+                    std::u16string(at, u'a') + entities[e] + std::u16string(length - at, u'b');
+                const std::u16string read =
+                    std::u16string(at, u'a') + replaced[e] + std::u16string(length - at, u'b');
+                const std::u16string gap(length % 19, u'\t');
+                const std::u16string document = u"<r" + gap + u" v=\"" + written + u"\"" + gap + u"w=\"" +
+                                                written + written + u"\">" + written + u"<c/>" + gap +
+                                                u"</r>";
+                CMarkup reader;
+                ASSERT_TRUE(reader.Load(document.c_str())) << Utf16ToUtf8(document);
+                const CMarkupNode root = reader.GetRoot();
+                EXPECT_EQ(Text(root.GetAttributeValue(u"v")), read) << Utf16ToUtf8(document);
+                EXPECT_EQ(Text(root.GetAttributeValue(u"w")), read + read) << Utf16ToUtf8(document);
+                EXPECT_EQ(Text(root.GetValue()), read) << Utf16ToUtf8(document);
+                EXPECT_EQ(Text(root.GetChild().GetName()), u"c") << Utf16ToUtf8(document);
+            }
+        }
+    }
+}
+
+// A document that ends inside a value, a comment or whitespace, at every length: the scans
+// must stop at its end however close to it they start.
+TEST(MarkupFailure, CutOffAtEveryLength) {
+    for (size_t length = 0; length <= 24; ++length) {
+        const std::u16string run(length, u'x');
+        const std::u16string spaces(length, u' ');
+        CMarkup reader;
+        EXPECT_FALSE(reader.Load((u"<a v=\"" + run).c_str()));
+        EXPECT_EQ(Text(reader.GetLastErrorMessage()), kErrorParsingAttributeString);
+        EXPECT_TRUE(reader.Load((u"<a>" + run).c_str())) << "the root's text may run to the end";
+        EXPECT_EQ(Text(reader.GetRoot().GetValue()), run);
+        EXPECT_FALSE(reader.Load((u"<a><b><!--" + run).c_str()));
+        EXPECT_EQ(Text(reader.GetLastErrorMessage()), kExpectedStartTag);
+        EXPECT_FALSE(reader.Load((u"<a" + spaces).c_str()));
+        EXPECT_EQ(Text(reader.GetLastErrorMessage()),
+                  length == 0 ? kErrorParsingElementName : kExpectedStartTagClosing);
+    }
+}
+
 // ---- bytes: marks, encodings, line ends ---------------------------------------------------
 
 void ExpectLoginLayout(const CMarkup& reader) {

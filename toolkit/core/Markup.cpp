@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "MarkupScan.h"
 #include "Utf8.h"
+
+using namespace markup_scan;
 
 namespace {
 
@@ -12,6 +15,12 @@ constexpr uint32_t kRootIndex = 1;
 constexpr size_t kMaxTextLength = 0xFFFFFFF0u;
 
 const char16_t kEmpty[] = u"";
+
+// Room for a text of this many code units, its terminating NUL and the units that the scans
+// may read beyond it (Parse writes all of those).
+std::unique_ptr<char16_t[]> AllocateText(size_t units) {
+    return std::make_unique_for_overwrite<char16_t[]>(units + 1 + kScanOverrun);
+}
 
 // The failure reasons, word for word: other tools and the tests compare them.
 constexpr std::u16string_view kExpectedStartTag = u"Expected start tag";
@@ -25,147 +34,73 @@ constexpr std::u16string_view kExpectedEndTagStart = u"Expected end-tag start";
 constexpr std::u16string_view kUnsupportedEncoding = u"Unsupported encoding";
 constexpr std::u16string_view kTextTooLarge = u"File too large";
 
-// 0x01..0x20 in one comparison (0 is the end of the text, not whitespace).
-inline bool IsWhitespace(char16_t c) {
-    return static_cast<char16_t>(c - 1) < 0x20;
+// Whether the text from p to end begins with prefix.
+inline bool StartsWith(const char16_t* p, const char16_t* end, std::u16string_view prefix) {
+    return static_cast<size_t>(end - p) >= prefix.size() &&
+           std::char_traits<char16_t>::compare(p, prefix.data(), prefix.size()) == 0;
 }
 
-inline void SkipWhitespace(char16_t*& p) {
-    while (IsWhitespace(*p)) ++p;
-}
-
-// Code units beyond ASCII that are not letters or digits, so they end a name: Latin-1
-// punctuation and symbols, general punctuation, arrows, mathematical and technical symbols,
-// box drawing and shapes, CJK punctuation, private use, the surrogate halves (a name is read
-// unit by unit), compatibility and small forms, the byte-order mark, full-width punctuation
-// and the specials. Everything else counts as a letter of some script.
-struct CodeRange {
-    char16_t first;
-    char16_t last;
-};
-constexpr CodeRange kNonNameRanges[] = {
-    {0x0080, 0x00A9}, {0x00AB, 0x00B1}, {0x00B4, 0x00B4}, {0x00B6, 0x00B8}, {0x00BB, 0x00BF},
-    {0x00D7, 0x00D7}, {0x00F7, 0x00F7}, {0x2000, 0x206F}, {0x2190, 0x23FF}, {0x2500, 0x27BF},
-    {0x3000, 0x3004}, {0x3008, 0x3020}, {0x3030, 0x3030}, {0x303D, 0x303F}, {0xD800, 0xF8FF},
-    {0xFE30, 0xFE6F}, {0xFEFF, 0xFEFF}, {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40},
-    {0xFF5B, 0xFF65}, {0xFFF0, 0xFFFF},
-};
-
-bool IsNameCharBeyondAscii(char16_t c) {
-    const CodeRange* range =
-        std::upper_bound(std::begin(kNonNameRanges), std::end(kNonNameRanges), c,
-                         [](char16_t unit, const CodeRange& r) { return unit < r.first; });
-    if (range == std::begin(kNonNameRanges)) return true;
-    --range;
-    return c > range->last;
-}
-
-struct AsciiNameTable {
-    bool isName[128] = {};
-    constexpr AsciiNameTable() {
-        for (int c = '0'; c <= '9'; ++c) isName[c] = true;
-        for (int c = 'A'; c <= 'Z'; ++c) isName[c] = true;
-        for (int c = 'a'; c <= 'z'; ++c) isName[c] = true;
-        isName[static_cast<int>('_')] = true;
-        isName[static_cast<int>(':')] = true;
-    }
-};
-constexpr AsciiNameTable kAsciiName;
-
-inline bool IsNameChar(char16_t c) {
-    return c < 0x80 ? kAsciiName.isName[c] : IsNameCharBeyondAscii(c);
-}
-
-inline void SkipName(char16_t*& p) {
-    while (IsNameChar(*p)) ++p;
-}
-
-// Whether the zero-terminated text at p begins with prefix (which holds no NUL).
-inline bool StartsWith(const char16_t* p, std::u16string_view prefix) {
-    for (char16_t c : prefix) {
-        if (*p++ != c) return false;
-    }
-    return true;
-}
-
-// After an "&" (already passed): writes the character an entity stands for and steps over
-// the entity, or writes the "&" itself and leaves the text after it to be read as it is.
-inline void ReplaceEntity(char16_t*& p, char16_t*& dest) {
+// After an "&": writes the character an entity stands for at dest and returns where the
+// text goes on, past the entity; any other "&" stands for itself and the text after it is
+// read as it is.
+inline char16_t* ReplaceEntity(char16_t* p, char16_t* dest) {
     if (p[0] == 'a' && p[1] == 'm' && p[2] == 'p' && p[3] == ';') {
-        *dest++ = '&';
-        p += 4;
-    } else if (p[0] == 'l' && p[1] == 't' && p[2] == ';') {
-        *dest++ = '<';
-        p += 3;
-    } else if (p[0] == 'g' && p[1] == 't' && p[2] == ';') {
-        *dest++ = '>';
-        p += 3;
-    } else if (p[0] == 'q' && p[1] == 'u' && p[2] == 'o' && p[3] == 't' && p[4] == ';') {
-        *dest++ = '"';
-        p += 5;
-    } else if (p[0] == 'a' && p[1] == 'p' && p[2] == 'o' && p[3] == 's' && p[4] == ';') {
-        *dest++ = '\'';
-        p += 5;
-    } else {
-        *dest++ = '&';
+        *dest = '&';
+        return p + 4;
     }
+    if (p[0] == 'l' && p[1] == 't' && p[2] == ';') {
+        *dest = '<';
+        return p + 3;
+    }
+    if (p[0] == 'g' && p[1] == 't' && p[2] == ';') {
+        *dest = '>';
+        return p + 3;
+    }
+    if (p[0] == 'q' && p[1] == 'u' && p[2] == 'o' && p[3] == 't' && p[4] == ';') {
+        *dest = '"';
+        return p + 5;
+    }
+    if (p[0] == 'a' && p[1] == 'p' && p[2] == 'o' && p[3] == 's' && p[4] == ';') {
+        *dest = '\'';
+        return p + 5;
+    }
+    *dest = '&';
+    return p;
 }
 
-// Where the scan of a value or a text stops: at its end character, an "&", or the end of the
-// document.
+// Whitespace kept as written. Nothing moves before the first entity, and most values have
+// none; after it, the text between one entity and the next moves down as a whole, over the
+// gap that the replaced entities left.
 template <char16_t End>
-struct DataStops {
-    bool stops[128] = {};
-    constexpr DataStops() {
-        stops[0] = true;
-        stops[static_cast<int>(u'&')] = true;
-        stops[static_cast<int>(End)] = true;
+inline DataRead ReadPreservedData(char16_t* p) {
+    DataRead read{FindDataStop<End>(p), nullptr};
+    read.end = read.stop;
+    while (*read.stop == '&') {
+        char16_t* const next = ReplaceEntity(read.stop + 1, read.end);
+        read = MoveDownToDataStop<End>(next, read.end + 1);
     }
-};
-template <char16_t End>
-constexpr DataStops<End> kDataStops;
-
-template <char16_t End>
-inline bool StopsData(char16_t c) {
-    return c < 0x80 && kDataStops<End>.stops[c];
+    return read;
 }
 
-// Reads a value (End '"') or a text (End '<') up to End or the end of the document, replacing
-// entities in place: `dest` trails `p` and ends at the end of the replaced text.
+// Whitespace collapsed: a space takes the whitespace after it with it.
 template <char16_t End>
-inline void ReadData(char16_t*& p, char16_t*& dest, bool preserveWhitespace) {
-    if (preserveWhitespace) {
-        // Nothing moves before the first entity, and most values have none: just scan, four
-        // code units a round.
-        for (;;) {
-            if (StopsData<End>(p[0])) break;
-            if (StopsData<End>(p[1])) {
-                p += 1;
-                break;
-            }
-            if (StopsData<End>(p[2])) {
-                p += 2;
-                break;
-            }
-            if (StopsData<End>(p[3])) {
-                p += 3;
-                break;
-            }
-            p += 4;
-        }
-        dest = p;
-        if (*p != '&') return;
-    }
+DataRead ReadCollapsedData(char16_t* p) {
+    char16_t* dest = p;
     for (char16_t c = *p; c != 0 && c != End; c = *p) {
         if (c == '&') {
-            ++p;
-            ReplaceEntity(p, dest);
+            p = ReplaceEntity(p + 1, dest++);
         } else {
             *dest++ = c;
             ++p;
-            if (c == ' ' && !preserveWhitespace) SkipWhitespace(p);
+            if (c == ' ') p = SkipWhitespace(p);
         }
     }
+    return DataRead{p, dest};
+}
+
+template <char16_t End>
+inline DataRead ReadData(char16_t* p, bool preserveWhitespace) {
+    return preserveWhitespace ? ReadPreservedData<End>(p) : ReadCollapsedData<End>(p);
 }
 
 }  // namespace
@@ -291,9 +226,8 @@ bool CMarkup::Load(const char16_t* text) {
     Release();
     const size_t length = text ? std::char_traits<char16_t>::length(text) : 0;
     if (length > kMaxTextLength) return RecordFailure(kTextTooLarge, nullptr);
-    m_text = std::make_unique_for_overwrite<char16_t[]>(length + 1);
+    m_text = AllocateText(length);
     if (length != 0) std::char_traits<char16_t>::copy(m_text.get(), text, length);
-    m_text[length] = 0;
     return Parse(length);
 }
 
@@ -307,7 +241,7 @@ bool CMarkup::LoadFromMem(const uint8_t* bytes, size_t length, int encoding) {
             length -= 3;
         }
         if (MaxUtf16UnitsForUtf8(length) > kMaxTextLength) return RecordFailure(kTextTooLarge, nullptr);
-        m_text = std::make_unique_for_overwrite<char16_t[]>(MaxUtf16UnitsForUtf8(length) + 1);
+        m_text = AllocateText(MaxUtf16UnitsForUtf8(length));
         units = DecodeUtf8(bytes, length, m_text.get());
     } else if (encoding == kMarkupEncodingUtf16) {
         bool bigEndian = false;
@@ -319,7 +253,7 @@ bool CMarkup::LoadFromMem(const uint8_t* bytes, size_t length, int encoding) {
         }
         units = length / 2;
         if (units > kMaxTextLength) return RecordFailure(kTextTooLarge, nullptr);
-        m_text = std::make_unique_for_overwrite<char16_t[]>(units + 1);
+        m_text = AllocateText(units);
         for (size_t i = 0; i < units; ++i) {
             const unsigned first = bytes[2 * i];
             const unsigned second = bytes[2 * i + 1];
@@ -328,7 +262,6 @@ bool CMarkup::LoadFromMem(const uint8_t* bytes, size_t length, int encoding) {
     } else {
         return RecordFailure(kUnsupportedEncoding, nullptr);
     }
-    m_text[units] = 0;
     return Parse(units);
 }
 
@@ -343,6 +276,8 @@ bool CMarkup::RecordFailure(std::u16string_view reason, const char16_t* location
 }
 
 bool CMarkup::Parse(size_t length) {
+    // The terminating NUL, and zeros where the scans look beyond it.
+    std::fill_n(m_text.get() + length, 1 + kScanOverrun, u'\0');
     m_length = length;
     m_errorMessage.clear();
     m_errorLocation.clear();
@@ -371,7 +306,7 @@ bool CMarkup::Parse(size_t length) {
     for (;;) {
         switch (state) {
             case State::Content:
-                SkipWhitespace(p);
+                p = SkipWhitespace(p);
                 if (*p == 0) {
                     if (parent <= kRootIndex) return true;
                     return RecordFailure(kExpectedStartTag, p);
@@ -382,11 +317,12 @@ bool CMarkup::Parse(size_t length) {
                     break;
                 }
                 *p++ = 0;  // ends the text before it, if any
-                SkipWhitespace(p);
+                p = SkipWhitespace(p);
                 if (*p == '!' || *p == '?') {
                     // "<?" runs to "?>", "<!" to "->"; the search starts at the "!" or "?" itself.
                     const char16_t close = *p == '!' ? u'-' : u'?';
-                    while (*p != 0 && !(p[0] == close && p[1] == '>')) ++p;
+                    p = FindUnit(p, close);
+                    while (*p != 0 && p[1] != '>') p = FindUnit(p + 1, close);
                     if (*p != 0) p += 2;
                     break;
                 }
@@ -400,7 +336,7 @@ bool CMarkup::Parse(size_t length) {
                 element.parent = parent;
                 element.firstAttribute = static_cast<uint32_t>(m_attributes.size());
                 element.value = static_cast<uint32_t>(m_length);  // until its text is read
-                SkipName(p);
+                p = SkipName(p);
                 element.nameLength = offset(p) - element.name;
                 if (previous != 0) {
                     m_elements[previous].next = current;
@@ -416,38 +352,38 @@ bool CMarkup::Parse(size_t length) {
                 state = State::StartTagClosing;
                 if (p[0] == '>' || (p[0] == '/' && p[1] == '>')) break;
                 ++p;  // the character after the name separates it from the attributes, whatever it is
-                SkipWhitespace(p);
+                p = SkipWhitespace(p);
                 uint32_t count = 0;
                 MarkupAttribute beyondLimit;  // where attributes past the limit are read, then dropped
                 while (*p != 0 && *p != '>' && *p != '/') {
                     MarkupAttribute& attribute =
                         count < kMarkupMaxAttributes ? m_attributes.emplace_back() : beyondLimit;
                     attribute.name = offset(p);
-                    SkipName(p);
+                    p = SkipName(p);
                     attribute.nameLength = offset(p) - attribute.name;
-                    SkipWhitespace(p);
+                    p = SkipWhitespace(p);
                     if (*p != '=') return RecordFailure(kErrorParsingAttributes, p);
                     ++p;
                     base[attribute.name + attribute.nameLength] = 0;
-                    SkipWhitespace(p);
+                    p = SkipWhitespace(p);
                     if (*p != '"') return RecordFailure(kExpectedAttributeValue, p);
                     ++p;
-                    char16_t* dest = p;
                     attribute.value = offset(p);
-                    ReadData<u'"'>(p, dest, m_preserveWhitespace);
+                    const DataRead value = ReadData<u'"'>(p, m_preserveWhitespace);
+                    p = value.stop;
                     if (*p == 0) return RecordFailure(kErrorParsingAttributeString, p);
-                    attribute.valueLength = offset(dest) - attribute.value;
-                    *dest = 0;  // at the closing quote at the latest, which is stepped over next
+                    attribute.valueLength = offset(value.end) - attribute.value;
+                    *value.end = 0;  // at the closing quote at the latest, which is stepped over next
                     if (count < kMarkupMaxAttributes) ++count;
                     ++p;  // the closing quote
-                    SkipWhitespace(p);
+                    p = SkipWhitespace(p);
                 }
                 m_elements[current].attributeCount = count;
                 break;
             }
 
             case State::StartTagClosing: {
-                SkipWhitespace(p);
+                p = SkipWhitespace(p);
                 const MarkupElement& element = m_elements[current];
                 if (p[0] == '/' && p[1] == '>') {
                     p += 2;  // an empty element: its text stays the "" at the end of the buffer
@@ -465,13 +401,13 @@ bool CMarkup::Parse(size_t length) {
 
             case State::Text: {
                 MarkupElement& element = m_elements[current];
-                char16_t* dest = p;
                 element.value = offset(p);
-                ReadData<u'<'>(p, dest, m_preserveWhitespace);
-                element.valueLength = offset(dest) - element.value;
-                // The text ends at dest. When nothing was replaced, dest is the "<" itself (which is
-                // overwritten as it is stepped over) or the end of the document.
-                if (dest != p) *dest = 0;
+                const DataRead text = ReadData<u'<'>(p, m_preserveWhitespace);
+                p = text.stop;
+                element.valueLength = offset(text.end) - element.value;
+                // When nothing was replaced, the text ends at the "<" itself (which is overwritten
+                // as it is stepped over) or at the end of the document.
+                if (text.end != p) *text.end = 0;
                 if (*p == 0) {
                     if (element.parent <= kRootIndex) return true;
                     return RecordFailure(kExpectedEndTagStart, p);
@@ -486,14 +422,14 @@ bool CMarkup::Parse(size_t length) {
             case State::EndTag: {
                 *p = 0;  // ends the text before it, if any
                 p += 2;
-                SkipWhitespace(p);
+                p = SkipWhitespace(p);
                 // An end tag at the document level closes nothing.
                 if (parent == 0) return RecordFailure(kUnmatchedClosingTag, p);
                 const MarkupElement& open = m_elements[parent];
                 const std::u16string_view name(base + open.name, open.nameLength);
-                if (!StartsWith(p, name)) return RecordFailure(kUnmatchedClosingTag, p);
+                if (!StartsWith(p, base + m_length, name)) return RecordFailure(kUnmatchedClosingTag, p);
                 p += name.size();
-                SkipWhitespace(p);
+                p = SkipWhitespace(p);
                 if (*p != '>') return RecordFailure(kUnmatchedClosingTag, p);
                 ++p;
                 previous = parent;

@@ -1,12 +1,11 @@
 #include "ZipArchive.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "RawInflate.h"
+#include "ZipCrc32.h"
 #include "ZipFormat.h"
 
 using namespace zip_format;
@@ -382,7 +381,7 @@ ZipEntryRead CZipArchive::ReadEntry(std::size_t index, ZipSizeLimit limit) const
         std::string why;
         if (!InflateRawExactly(data, result.bytes, why)) return fail(ZipReadStatus::CannotUnzip, why);
     }
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), result.bytes.data(), static_cast<uInt>(result.bytes.size()));
+    const std::uint32_t crc = ZipCrc32(result.bytes);
     if (crc != entry.crc32) {
         return fail(ZipReadStatus::CannotUnzip, "its CRC-32 is " + std::to_string(crc) + ", the archive says " +
                                                     std::to_string(entry.crc32));

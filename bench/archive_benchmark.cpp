@@ -1,0 +1,90 @@
+// Reading every entry of the skin package: our archive reader, with all its checks, against
+// zlib inflating the very same deflate streams and nothing else. The login window's first
+// frame waits for its layout and its images to come out of the package, so whatever the
+// reader adds to zlib's own work is start-up time.
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "SkinFiles.h"
+#include "ZipArchive.h"
+#include "ZipFormat.h"
+
+namespace {
+
+// One entry's deflate stream inside the package, found once, outside the timing.
+struct DeflateStream {
+    std::span<const uint8_t> compressed;
+    uInt inflatedSize;
+};
+
+std::vector<DeflateStream> FindStreams(const std::vector<uint8_t>& package, const CZipArchive& archive) {
+    using namespace zip_format;
+    std::vector<DeflateStream> streams;
+    const std::span<const uint8_t> bytes(package);
+    for (const ZipEntryInfo& entry : archive.Entries()) {
+        if (entry.method != kMethodDeflated) return {};
+        const size_t header = entry.localHeaderOffset;
+        const size_t data = header + local::kFixedSize + Load16(bytes, header + local::kNameLength) +
+                            Load16(bytes, header + local::kExtraLength);
+        streams.push_back({bytes.subspan(data, entry.compressedSize), entry.uncompressedSize});
+    }
+    return streams;
+}
+
+void OurArchiveReadingAllEntries(benchmark::State& state) {
+    const std::vector<uint8_t> package = skin_files::ReadSkinPackage();
+    const std::optional<CZipArchive> archive = CZipArchive::Open(package);
+    if (!archive) return state.SkipWithError("the skin package does not open");
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (size_t index = 0; index < archive->Entries().size(); ++index) {
+            const ZipEntryRead read = archive->ReadEntry(index, ZipSizeLimit::None);
+            if (!read.Ok()) return state.SkipWithError("an entry does not read");
+            benchmark::DoNotOptimize(read.bytes.data());
+            bytes += static_cast<int64_t>(read.bytes.size());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["entries"] = static_cast<double>(archive->Entries().size());
+}
+BENCHMARK(OurArchiveReadingAllEntries)->Unit(benchmark::kMicrosecond);
+
+void ZlibInflatingAllEntries(benchmark::State& state) {
+    const std::vector<uint8_t> package = skin_files::ReadSkinPackage();
+    const std::optional<CZipArchive> archive = CZipArchive::Open(package);
+    if (!archive) return state.SkipWithError("the skin package does not open");
+    const std::vector<DeflateStream> streams = FindStreams(package, *archive);
+    if (streams.empty()) return state.SkipWithError("the skin package holds an entry that is not deflated");
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const DeflateStream& stream : streams) {
+            // Every reader needs somewhere to put the bytes; this one asks for nothing more.
+            std::unique_ptr<uint8_t[]> out(new uint8_t[stream.inflatedSize]);
+            z_stream inflater{};
+            if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK)
+                return state.SkipWithError("inflateInit2 failed");
+            inflater.next_in = const_cast<Bytef*>(stream.compressed.data());
+            inflater.avail_in = static_cast<uInt>(stream.compressed.size());
+            inflater.next_out = out.get();
+            inflater.avail_out = stream.inflatedSize;
+            const int result = inflate(&inflater, Z_FINISH);
+            inflateEnd(&inflater);
+            if (result != Z_STREAM_END) return state.SkipWithError("a stream does not inflate");
+            benchmark::DoNotOptimize(out.get());
+            bytes += stream.inflatedSize;
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["entries"] = static_cast<double>(streams.size());
+}
+BENCHMARK(ZlibInflatingAllEntries)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

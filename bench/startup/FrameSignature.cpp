@@ -1,0 +1,90 @@
+#include "FrameSignature.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "ImageCache.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+constexpr uint32_t kNoMask = 0;
+constexpr uint32_t kOpaque = 0xFF;
+// The X server shows an opaque pixel exactly; a little slack covers a display that rounds.
+constexpr int kChannelTolerance = 4;
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+    UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > 64 * 1024 * 1024)
+        return false;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    return ::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+           read == bytes.size();
+}
+
+bool Near(int a, int b) {
+    return std::abs(a - b) <= kChannelTolerance;
+}
+
+}  // namespace
+
+std::optional<FrameSignature> FrameSignature::FromPicture(const std::wstring& path,
+                                                          const std::vector<POINT>& points,
+                                                          std::wstring& whyNot) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        whyNot = L"cannot read " + path;
+        return std::nullopt;
+    }
+    ImageBitmap picture;
+    bool hasAlpha = false;
+    if (!DecodeImage(bytes.data(), bytes.size(), kNoMask, picture, hasAlpha)) {
+        whyNot = L"cannot decode " + path;
+        return std::nullopt;
+    }
+    std::vector<Sample> samples;
+    for (const POINT& at : points) {
+        if (at.x < 0 || at.y < 0 || at.x >= picture.Width() || at.y >= picture.Height()) {
+            whyNot = L"a point lies outside the picture";
+            return std::nullopt;
+        }
+        // Decoded pixels are 0xAARRGGBB, premultiplied; an opaque one is its own colour.
+        const uint32_t pixel = picture.Bits()[static_cast<size_t>(at.y) * picture.Width() + at.x];
+        if ((pixel >> 24) != kOpaque) {
+            whyNot = L"a point is not opaque in the picture";
+            return std::nullopt;
+        }
+        samples.push_back(Sample{at, RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF)});
+    }
+    if (samples.empty()) {
+        whyNot = L"no point to look at";
+        return std::nullopt;
+    }
+    return FrameSignature(SIZE{picture.Width(), picture.Height()}, std::move(samples));
+}
+
+bool FrameSignature::Matches(HDC screen, POINT origin, const Sample& sample) const {
+    const COLORREF shown = ::GetPixel(screen, origin.x + sample.at.x, origin.y + sample.at.y);
+    if (shown == CLR_INVALID) return false;
+    return Near(GetRValue(shown), GetRValue(sample.colour)) &&
+           Near(GetGValue(shown), GetGValue(sample.colour)) &&
+           Near(GetBValue(shown), GetBValue(sample.colour));
+}
+
+bool FrameSignature::IsShownAt(HDC screen, POINT origin) const {
+    for (const Sample& sample : m_samples) {
+        if (!Matches(screen, origin, sample)) return false;
+    }
+    return true;
+}
+
+bool FrameSignature::IsPartlyShownAt(HDC screen, POINT origin) const {
+    for (const Sample& sample : m_samples) {
+        if (Matches(screen, origin, sample)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,205 @@
+// startup-timer: how long programs take from being started to showing their first frame,
+// and how much memory they hold then, measured from inside the Wine session the way a
+// player's desktop would see it: the first frame counts once the screen shows it.
+//
+//   startup-timer --frame PICTURE --point X,Y [--point X,Y ...] [--rounds N]
+//                 [--settle-ms MS] [--timeout-ms MS] NAME=PROGRAM NAME=PROGRAM ...
+//
+// Every program must show PICTURE as its first frame in a top-level window of the
+// picture's size; the points (opaque in the picture, relative to its top-left corner) are
+// where the screen is watched. The programs take turns, in reverse order every other round
+// so that neither always runs first; an extra first round warms the caches and is marked
+// as such. Each start prints one line of JSON:
+//   {"program":NAME,"round":R,"warmup":B,"ok":true,"window_ms":W,"first_frame_ms":F,
+//    "peak_working_set_bytes":P}
+//   {"program":NAME,"round":R,"warmup":B,"ok":false,"error":TEXT}
+// Exit code 0 when every start was measured, 1 when one failed, 2 on a usage error.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "FrameSignature.h"
+#include "TimedStart.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailedStart = 1;
+constexpr int kExitUsage = 2;
+// An ended program's windows leave the screen within moments; more means something is stuck.
+constexpr DWORD kFrameGoneTimeoutMs = 10000;
+
+struct Program {
+    std::string name;  // ASCII, for the JSON lines
+    std::wstring path;
+};
+
+struct Arguments {
+    std::wstring picture;
+    std::vector<POINT> points;
+    int rounds = 5;
+    StartOptions options;
+    std::vector<Program> programs;
+};
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "startup-timer: %s\n", problem);
+    std::fprintf(stderr,
+                 "usage: startup-timer --frame PICTURE --point X,Y [--point X,Y ...] [--rounds N] "
+                 "[--settle-ms MS] [--timeout-ms MS] NAME=PROGRAM ...\n");
+    return kExitUsage;
+}
+
+bool ParseNumber(const wchar_t* text, long& value) {
+    wchar_t* end = nullptr;
+    value = std::wcstol(text, &end, 10);
+    return end != text && *end == 0 && value >= 0;
+}
+
+bool ParsePoint(const wchar_t* text, POINT& point) {
+    wchar_t* end = nullptr;
+    point.x = std::wcstol(text, &end, 10);
+    if (end == text || *end != L',') return false;
+    const wchar_t* second = end + 1;
+    point.y = std::wcstol(second, &end, 10);
+    return end != second && *end == 0;
+}
+
+bool ParseProgram(const wchar_t* text, Program& program) {
+    const wchar_t* equals = std::wcschr(text, L'=');
+    if (!equals || equals == text || equals[1] == 0) return false;
+    for (const wchar_t* c = text; c != equals; ++c) {
+        const bool plain = (*c >= L'a' && *c <= L'z') || (*c >= L'A' && *c <= L'Z') ||
+                           (*c >= L'0' && *c <= L'9') || *c == L'_' || *c == L'-';
+        if (!plain) return false;
+        program.name += static_cast<char>(*c);
+    }
+    program.path = equals + 1;
+    return true;
+}
+
+const char* ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long number = 0;
+        if (option == L"--frame" && hasValue) {
+            arguments.picture = argv[++i];
+        } else if (option == L"--point" && hasValue) {
+            POINT point;
+            if (!ParsePoint(argv[++i], point)) return "a point is X,Y";
+            arguments.points.push_back(point);
+        } else if (option == L"--rounds" && hasValue) {
+            if (!ParseNumber(argv[++i], number) || number < 1) return "--rounds needs a number of at least 1";
+            arguments.rounds = static_cast<int>(number);
+        } else if (option == L"--settle-ms" && hasValue) {
+            if (!ParseNumber(argv[++i], number)) return "--settle-ms needs a number";
+            arguments.options.settleMs = static_cast<DWORD>(number);
+        } else if (option == L"--timeout-ms" && hasValue) {
+            if (!ParseNumber(argv[++i], number) || number < 1) return "--timeout-ms needs a number";
+            arguments.options.timeoutMs = static_cast<DWORD>(number);
+        } else if (option.starts_with(L"--")) {
+            return "unknown option, or an option without its value";
+        } else {
+            Program program;
+            if (!ParseProgram(argv[i], program))
+                return "a program is NAME=PATH, the name of letters, digits, - and _";
+            arguments.programs.push_back(std::move(program));
+        }
+    }
+    if (arguments.picture.empty()) return "--frame is required";
+    if (arguments.points.empty()) return "at least one --point is required";
+    if (arguments.programs.empty()) return "no program to time";
+    return nullptr;
+}
+
+// The reasons are ours and plain ASCII but for paths; anything else goes out escaped.
+std::string JsonString(const std::wstring& text) {
+    std::string out = "\"";
+    for (wchar_t c : text) {
+        if (c == L'"' || c == L'\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+void Report(const Program& program, int round, bool warmup, const StartMeasurement& measurement) {
+    std::printf("{\"program\":\"%s\",\"round\":%d,\"warmup\":%s,", program.name.c_str(), round,
+                warmup ? "true" : "false");
+    if (measurement.ok) {
+        std::printf(
+            "\"ok\":true,\"window_ms\":%.3f,\"first_frame_ms\":%.3f,\"peak_working_set_bytes\":%lu}\n",
+            measurement.windowMs, measurement.firstFrameMs,
+            static_cast<unsigned long>(measurement.peakWorkingSet));
+    } else {
+        std::printf("\"ok\":false,\"error\":%s}\n", JsonString(measurement.whyNot).c_str());
+    }
+    std::fflush(stdout);
+}
+
+// The screen's device context, released on every path.
+class ScreenDc {
+public:
+    ScreenDc() : m_dc(::GetDC(nullptr)) {}
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    ~ScreenDc() {
+        if (m_dc) ::ReleaseDC(nullptr, m_dc);
+    }
+    HDC Get() const { return m_dc; }
+
+private:
+    HDC m_dc;
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    Arguments arguments;
+    if (const char* problem = ParseArguments(argc, argv, arguments)) return Usage(problem);
+
+    std::wstring whyNot;
+    const std::optional<FrameSignature> frame =
+        FrameSignature::FromPicture(arguments.picture, arguments.points, whyNot);
+    if (!frame) {
+        std::fprintf(stderr, "startup-timer: %s\n", JsonString(whyNot).c_str());
+        return kExitUsage;
+    }
+    const ScreenDc screen;
+    if (!screen.Get()) {
+        std::fprintf(stderr, "startup-timer: no screen to watch\n");
+        return kExitUsage;
+    }
+
+    int exitCode = kExitOk;
+    const size_t count = arguments.programs.size();
+    // Round 0 warms up: the first start of anything in a fresh prefix pays for files the
+    // later ones find cached.
+    for (int round = 0; round <= arguments.rounds; ++round) {
+        for (size_t turn = 0; turn < count; ++turn) {
+            const Program& program = arguments.programs[round % 2 == 0 ? turn : count - 1 - turn];
+            StartMeasurement measurement =
+                MeasureStart(program.path, *frame, screen.Get(), arguments.options);
+            if (!WaitUntilFrameGone(*frame, screen.Get(), measurement.windowOrigin, kFrameGoneTimeoutMs)) {
+                measurement.ok = false;
+                measurement.whyNot = L"its frame stayed on the screen after it ended";
+                Report(program, round, round == 0, measurement);
+                return kExitFailedStart;
+            }
+            Report(program, round, round == 0, measurement);
+            if (!measurement.ok) exitCode = kExitFailedStart;
+        }
+    }
+    return exitCode;
+}

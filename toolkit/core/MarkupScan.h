@@ -1,0 +1,202 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The markup reader's character classes and the scans over them. Values, texts and the
+// whitespace between elements are scanned eight code units at once where the processor can
+// (SSE2: every x86-64, and our 32-bit Windows build). Names stay unit by unit: they are a
+// few letters long, and a loop whose end the processor guesses runs ahead, where a vector
+// scan has to compute its end before the reader can go on (measured: the whole read took a
+// quarter longer with vector scans of names).
+//
+// Every scan may read up to kScanOverrun code units past the position where it stops; the
+// reader's text buffer holds that many more units behind its terminating NUL, and every
+// scan stops at a NUL at the latest.
+namespace markup_scan {
+
+#if defined(__SSE2__)
+inline constexpr std::size_t kScanOverrun = 7;
+#else
+inline constexpr std::size_t kScanOverrun = 0;
+#endif
+
+// 0x01..0x20 in one comparison (0 is the end of the text, not whitespace).
+inline bool IsWhitespace(char16_t c) {
+    return static_cast<char16_t>(c - 1) < 0x20;
+}
+
+// Code units beyond ASCII that are not letters or digits, so they end a name: Latin-1
+// punctuation and symbols, general punctuation, arrows, mathematical and technical symbols,
+// box drawing and shapes, CJK punctuation, private use, the surrogate halves (a name is read
+// unit by unit), compatibility and small forms, the byte-order mark, full-width punctuation
+// and the specials. Everything else counts as a letter of some script.
+struct CodeRange {
+    char16_t first;
+    char16_t last;
+};
+inline constexpr CodeRange kNonNameRanges[] = {
+    {0x0080, 0x00A9}, {0x00AB, 0x00B1}, {0x00B4, 0x00B4}, {0x00B6, 0x00B8}, {0x00BB, 0x00BF},
+    {0x00D7, 0x00D7}, {0x00F7, 0x00F7}, {0x2000, 0x206F}, {0x2190, 0x23FF}, {0x2500, 0x27BF},
+    {0x3000, 0x3004}, {0x3008, 0x3020}, {0x3030, 0x3030}, {0x303D, 0x303F}, {0xD800, 0xF8FF},
+    {0xFE30, 0xFE6F}, {0xFEFF, 0xFEFF}, {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40},
+    {0xFF5B, 0xFF65}, {0xFFF0, 0xFFFF},
+};
+
+inline bool IsNameCharBeyondAscii(char16_t c) {
+    const CodeRange* range =
+        std::upper_bound(std::begin(kNonNameRanges), std::end(kNonNameRanges), c,
+                         [](char16_t unit, const CodeRange& r) { return unit < r.first; });
+    if (range == std::begin(kNonNameRanges)) return true;
+    --range;
+    return c > range->last;
+}
+
+struct AsciiNameTable {
+    bool isName[128] = {};
+    constexpr AsciiNameTable() {
+        for (int c = '0'; c <= '9'; ++c) isName[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c) isName[c] = true;
+        for (int c = 'a'; c <= 'z'; ++c) isName[c] = true;
+        isName[static_cast<int>('_')] = true;
+        isName[static_cast<int>(':')] = true;
+    }
+};
+inline constexpr AsciiNameTable kAsciiName;
+
+inline bool IsNameChar(char16_t c) {
+    return c < 0x80 ? kAsciiName.isName[c] : IsNameCharBeyondAscii(c);
+}
+
+// The first unit at or after p that is not part of a name.
+inline char16_t* SkipName(char16_t* p) {
+    while (IsNameChar(*p)) ++p;
+    return p;
+}
+
+// Where the scan of a value (End '"') or a text (End '<') stops: at its end character, an
+// "&", or the end of the document.
+template <char16_t End>
+inline bool StopsData(char16_t c) {
+    return c == End || c == u'&' || c == 0;
+}
+
+// A value or a text read in place: where reading stopped (its End character or the end of
+// the document) and where the text, entities replaced, ends.
+struct DataRead {
+    char16_t* stop;
+    char16_t* end;
+};
+
+#if defined(__SSE2__)
+
+inline __m128i LoadUnits(const char16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Bit 2i (and 2i + 1) of the result is set when unit i of the eight matches.
+inline unsigned UnitMask(__m128i matches) {
+    return static_cast<unsigned>(_mm_movemask_epi8(matches));
+}
+
+// Units in first..last, as unsigned numbers.
+inline __m128i InRange(__m128i units, char16_t first, char16_t last) {
+    const __m128i offset = _mm_sub_epi16(units, _mm_set1_epi16(static_cast<short>(first)));
+    const __m128i beyond = _mm_subs_epu16(offset, _mm_set1_epi16(static_cast<short>(last - first)));
+    return _mm_cmpeq_epi16(beyond, _mm_setzero_si128());
+}
+
+// The first unit at or after p that is not whitespace. Most runs are one space between two
+// attributes, or none; the line breaks and indents between elements take the vector path.
+inline char16_t* SkipWhitespace(char16_t* p) {
+    if (!IsWhitespace(p[0])) return p;
+    if (!IsWhitespace(p[1])) return p + 1;
+    for (p += 2;; p += 8) {
+        const unsigned other = ~UnitMask(InRange(LoadUnits(p), 1, 0x20)) & 0xFFFFu;
+        if (other != 0) return p + std::countr_zero(other) / 2;
+    }
+}
+
+// The first unit at or after p that is `unit` or the end of the document.
+inline char16_t* FindUnit(char16_t* p, char16_t unit) {
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (;; p += 8) {
+        const __m128i units = LoadUnits(p);
+        const __m128i found =
+            _mm_or_si128(_mm_cmpeq_epi16(units, wanted), _mm_cmpeq_epi16(units, _mm_setzero_si128()));
+        if (const unsigned mask = UnitMask(found)) return p + std::countr_zero(mask) / 2;
+    }
+}
+
+// Of eight units, those that stop a value or a text.
+template <char16_t End>
+inline unsigned DataStopMask(__m128i units) {
+    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(End))),
+                                       _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'&')),
+                                                    _mm_cmpeq_epi16(units, _mm_setzero_si128())));
+    return UnitMask(stops);
+}
+
+// The first unit at or after p that stops a value or a text.
+template <char16_t End>
+inline char16_t* FindDataStop(char16_t* p) {
+    for (;; p += 8) {
+        if (const unsigned mask = DataStopMask<End>(LoadUnits(p))) return p + std::countr_zero(mask) / 2;
+    }
+}
+
+// Moves the units from p up to the next stop of a value or a text down to dest, which lies
+// before p: the gap that replaced entities leave behind them.
+template <char16_t End>
+inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
+    if (p - dest >= 8) {
+        // Eight units at a time, stored before their stops are looked at: with a gap this wide
+        // a store only lands on units already read.
+        for (;; p += 8, dest += 8) {
+            const __m128i units = LoadUnits(p);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), units);
+            if (const unsigned mask = DataStopMask<End>(units)) {
+                const int count = std::countr_zero(mask) / 2;
+                return DataRead{p + count, dest + count};
+            }
+        }
+    }
+    char16_t* const stop = FindDataStop<End>(p);
+    std::char_traits<char16_t>::move(dest, p, static_cast<std::size_t>(stop - p));
+    return DataRead{stop, dest + (stop - p)};
+}
+
+#else
+
+inline char16_t* SkipWhitespace(char16_t* p) {
+    while (IsWhitespace(*p)) ++p;
+    return p;
+}
+
+inline char16_t* FindUnit(char16_t* p, char16_t unit) {
+    while (*p != unit && *p != 0) ++p;
+    return p;
+}
+
+template <char16_t End>
+inline char16_t* FindDataStop(char16_t* p) {
+    while (!StopsData<End>(*p)) ++p;
+    return p;
+}
+
+template <char16_t End>
+inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
+    while (!StopsData<End>(*p)) *dest++ = *p++;
+    return DataRead{p, dest};
+}
+
+#endif
+
+}  // namespace markup_scan
