@@ -48,6 +48,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     login->CenterWindow();
     // Always shown normally, whatever show command the process was started with.
     ::ShowWindow(login->GetHWND(), SW_SHOWNORMAL);
+    // The player's first sight of the launcher: painted now, before the loop hands the web
+    // frame its first paint, which creates the browser control and takes far longer.
+    ::UpdateWindow(login->GetHWND());
 
     // Ends when the login window, on being destroyed, posts the quit message. The window
     // object has deleted itself by then.
