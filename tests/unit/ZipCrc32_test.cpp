@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,40 +21,89 @@ std::vector<uint8_t> RandomBytes(size_t count) {
     return bytes;
 }
 
+const char* NameOf(ZipCrc32Method method) {
+    switch (method) {
+        case ZipCrc32Method::Table: return "Table";
+        case ZipCrc32Method::Carryless128: return "Carryless128";
+        case ZipCrc32Method::Carryless256: return "Carryless256";
+        case ZipCrc32Method::Carryless512: return "Carryless512";
+    }
+    return "?";
+}
+
 TEST(ZipCrc32, KnownValues) {
     EXPECT_EQ(ZipCrc32({}), 0u);
     const std::string digits = "123456789";  // the check value every CRC-32 catalogue gives
     EXPECT_EQ(ZipCrc32({reinterpret_cast<const uint8_t*>(digits.data()), digits.size()}), 0xCBF43926u);
 }
 
-// Short buffers take zlib's tables, longer ones the folding and a remainder: every length
-// around the boundaries, from every alignment, must give zlib's answer.
-TEST(ZipCrc32, SameAsZlibForEveryLengthAndAlignment) {
+TEST(ZipCrc32, TheTablesAreAlwaysThere) { EXPECT_TRUE(ZipCrc32MethodAvailable(ZipCrc32Method::Table)); }
+
+// Every method this processor runs, so that a path ZipCrc32 does not pick here is still
+// held to zlib's answer. A machine without a path skips it and says so.
+class ZipCrc32ByMethod : public testing::TestWithParam<ZipCrc32Method> {
+protected:
+    void SetUp() override {
+        if (!ZipCrc32MethodAvailable(GetParam())) GTEST_SKIP() << NameOf(GetParam()) << " does not run here";
+    }
+    uint32_t Crc(const uint8_t* bytes, size_t length) const { return ZipCrc32Using(GetParam(), {bytes, length}); }
+};
+
+// Each path has a step of four registers, a register of its own, and 16-byte lanes and
+// single bytes after them: every length across all of those boundaries, from every
+// alignment a load can have within the widest register, must give zlib's answer.
+TEST_P(ZipCrc32ByMethod, SameAsZlibForEveryLengthAndAlignment) {
     const std::vector<uint8_t> bytes = RandomBytes(4096 + 64);
-    for (size_t offset = 0; offset < 16; ++offset) {
-        for (size_t length = 0; length <= 600; ++length) {
-            ASSERT_EQ(ZipCrc32({bytes.data() + offset, length}), ZlibCrc32(bytes.data() + offset, length))
+    for (size_t offset = 0; offset < 64; ++offset) {
+        for (size_t length = 0; length <= 1100; ++length) {
+            ASSERT_EQ(Crc(bytes.data() + offset, length), ZlibCrc32(bytes.data() + offset, length))
                 << "offset " << offset << ", length " << length;
         }
     }
-    for (size_t length : {1023u, 1024u, 1025u, 4095u, 4096u}) {
-        EXPECT_EQ(ZipCrc32({bytes.data(), length}), ZlibCrc32(bytes.data(), length)) << "length " << length;
+    for (size_t length = 1100; length <= 4096; length += 13) {
+        ASSERT_EQ(Crc(bytes.data() + 3, length), ZlibCrc32(bytes.data() + 3, length)) << "length " << length;
     }
 }
 
-TEST(ZipCrc32, SameAsZlibForUniformBytes) {
+TEST_P(ZipCrc32ByMethod, SameAsZlibForLargeBuffers) {
+    const std::vector<uint8_t> bytes = RandomBytes(5 * 1024 * 1024 + 77);
+    for (size_t length : {size_t{399052}, size_t{1024 * 1024}, bytes.size() - 1, bytes.size()}) {
+        EXPECT_EQ(Crc(bytes.data(), length), ZlibCrc32(bytes.data(), length)) << "length " << length;
+        EXPECT_EQ(Crc(bytes.data() + 1, length - 1), ZlibCrc32(bytes.data() + 1, length - 1))
+            << "length " << length - 1 << " at offset 1";
+    }
+}
+
+TEST_P(ZipCrc32ByMethod, SameAsZlibForUniformBytes) {
     for (uint8_t value : {0x00, 0xFF, 0x80}) {
         const std::vector<uint8_t> bytes(1000, value);
-        EXPECT_EQ(ZipCrc32(bytes), ZlibCrc32(bytes.data(), bytes.size())) << "byte " << int{value};
+        EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size())) << "byte " << int{value};
     }
 }
 
-TEST(ZipCrc32, OneChangedBitChangesIt) {
-    std::vector<uint8_t> bytes = RandomBytes(256);
-    const uint32_t before = ZipCrc32(bytes);
-    bytes[200] ^= 0x10;
-    EXPECT_NE(ZipCrc32(bytes), before);
-    EXPECT_EQ(ZipCrc32(bytes), ZlibCrc32(bytes.data(), bytes.size()));
+// A flipped bit anywhere, in the first register, deep in a step or in the tail, shows.
+TEST_P(ZipCrc32ByMethod, OneChangedBitChangesIt) {
+    std::vector<uint8_t> bytes = RandomBytes(1000);
+    const uint32_t before = Crc(bytes.data(), bytes.size());
+    for (size_t at : {size_t{0}, size_t{3}, size_t{200}, size_t{511}, size_t{999}}) {
+        bytes[at] ^= 0x10;
+        EXPECT_NE(Crc(bytes.data(), bytes.size()), before) << "bit flipped at " << at;
+        EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size())) << "bit flipped at " << at;
+        bytes[at] ^= 0x10;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMethod, ZipCrc32ByMethod,
+                         testing::Values(ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
+                                         ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512),
+                         [](const testing::TestParamInfo<ZipCrc32Method>& info) { return NameOf(info.param); });
+
+// What ZipCrc32 itself picks must agree too, around the points where it changes path.
+TEST(ZipCrc32, SameAsZlibAtEveryPathBoundary) {
+    const std::vector<uint8_t> bytes = RandomBytes(2048);
+    for (size_t length = 0; length <= 600; ++length) {
+        ASSERT_EQ(ZipCrc32({bytes.data() + 1, length}), ZlibCrc32(bytes.data() + 1, length)) << "length " << length;
+    }
 }
 
 }  // namespace
