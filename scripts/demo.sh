@@ -4,11 +4,12 @@
 # against it, takes pictures of its windows into build/demo/ and ends cleanly.
 #
 # With DISPLAY set the launcher appears on that display and runs until you close it; with
-# no DISPLAY it runs on a private Xvfb screen and goes on by itself once its login screen
-# has settled: with the tests' stand-in browser in place of the system's (Wine has no HTML
-# engine, so no page could hand off otherwise) it follows the login page's PLAY link into
-# the game window and leaves through the exit question; without the stand-in built it
-# closes the login window. Either way nothing is left running afterwards, Ctrl+C included.
+# no DISPLAY it runs on a private Xvfb screen and, once its login screen has settled, is
+# closed through the login window's close button. HANDOFF=1 (headless only) shows the
+# hand-off instead: with the tests' stand-in browser in place of the system's (Wine has no
+# HTML engine, so no page could hand off otherwise) it follows the login page's PLAY link
+# into the game window and leaves through the exit question. Either way nothing is left
+# running afterwards, Ctrl+C included.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -70,6 +71,9 @@ done
 grep -q '^serving http://' "$out/http.log" || fail "the web server did not come up; see ${out#"$root"/}/http.log"
 
 headless=--headless
+# HANDOFF=1: the headless run goes on from the login screen into the game window.
+hand_off=
+[ "${HANDOFF:-0}" = 1 ] && hand_off=--hand-off
 display_args=()
 if [ -n "${DISPLAY:-}" ]; then
     headless=
@@ -84,14 +88,14 @@ say "preparing a fresh Wine prefix (about 10 s)"
 
 MC_WINE_SESSION=$session_dir "$python" "$root/scripts/demo_driver.py" \
     --launcher "$launcher" --probe "$probe" --pictures "$out" --server-log "$out/requests.log" \
-    --standin-driver "$standin_driver" $headless
+    --standin-driver "$standin_driver" $headless $hand_off
 status=$?
 
 echo
 say "pictures of the launcher's windows are in ${out#"$root"/}/"
 say "under Wine the embedded web pages stay blank: this Wine has no HTML engine (no Gecko);"
 say "on Windows the same launcher shows the login page and the game inside its windows"
-if [ -n "$headless" ] && [ -f "$standin_driver" ]; then
+if [ -n "$headless" ] && [ -n "$hand_off" ]; then
     say "what the headless pictures show inside the windows is the tests' stand-in browser"
     say "(each page's title and address), not a real browser and not the pages themselves"
 fi

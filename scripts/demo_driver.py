@@ -3,13 +3,15 @@
 waits for its login screen to settle, takes pictures of it and then either goes on by itself
 (headless) or leaves it to the user (on the user's own display) and reports how it ended.
 
-Headless, when the tests' stand-in browser is built (--standin-driver), the demo also shows
-the hand-off: Wine has no HTML engine, so no page can send the player on to the game by
-itself. The stand-in takes the system browser's place in the demo's own prefix, fetches the
-demo site's pages and shows their titles; the demo then follows the login page's PLAY link,
-as a player's click would, and the launcher (unchanged) opens its game window. The demo
-ends through the game's exit question, answered Yes. Without the stand-in it closes the
-login window, as its close box would."""
+Headless, it ends the launcher through the login window's close button, clicked through X
+at the shipped settings' closeRect, as a player would.
+
+With --hand-off (headless only, `make demo HANDOFF=1`) it shows the hand-off instead: Wine
+has no HTML engine, so no page can send the player on to the game by itself. The tests'
+stand-in browser (--standin-driver) takes the system browser's place in the demo's own
+prefix, fetches the demo site's pages and shows their titles; the demo then follows the
+login page's PLAY link, as a player's click would, and the launcher (unchanged) opens its
+game window. That run ends through the game's exit question, answered Yes."""
 
 import argparse
 import html
@@ -33,6 +35,8 @@ LOGIN_PAGE_PATH = "/Client/login"
 SITE = "http://127.0.0.1:8080"
 # The login page's PLAY link (demo/site/Client/login/index.html).
 PLAY_LINK = re.compile(r'<a id="play"[^>]*\shref="([^"]+)"')
+SETTINGS = ROOT / "res" / "settings.xml"
+CLOSE_RECT = re.compile(r'<closeRect\s+value="(-?\d+),(-?\d+),(-?\d+),(-?\d+)"')
 PAGE_REQUEST_TIMEOUT = 20
 SETTLE_QUIET = 2.0
 SETTLE_TIMEOUT = 20
@@ -64,6 +68,23 @@ def wait_until_settled(desktop):
         elif time.monotonic() - quiet_since >= SETTLE_QUIET:
             return
         time.sleep(0.25)
+
+
+def close_button_centre():
+    """The middle of the login window's close button, in the window's own coordinates, where
+    the shipped settings put it."""
+    found = CLOSE_RECT.search(SETTINGS.read_text(encoding="utf-8-sig"))
+    if not found:
+        raise HarnessError(f"no closeRect in {SETTINGS}")
+    left, top, right, bottom = map(int, found.groups())
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def click_close_button(session, window):
+    x, y = close_button_centre()
+    # One xdotool call keeps the move and the click in order without --sync, which waits for
+    # a motion event that never comes when the pointer is already there.
+    session.x_tool("xdotool", "mousemove", window.rect[0] + x, window.rect[1] + y, "click", "1")
 
 
 def play_link():
@@ -110,14 +131,20 @@ def main():
     parser.add_argument("--probe", required=True, type=Path)
     parser.add_argument("--pictures", required=True, type=Path)
     parser.add_argument("--server-log", required=True, type=Path)
-    parser.add_argument("--standin-driver", type=Path, help="headless: show the hand-off with the stand-in browser")
+    parser.add_argument("--standin-driver", type=Path, help="the tests' stand-in browser, for --hand-off")
+    parser.add_argument("--hand-off", action="store_true",
+                        help="headless: show the hand-off to the game window with the stand-in browser")
     parser.add_argument("--headless", action="store_true", help="end the launcher when done")
     args = parser.parse_args()
 
     session = WineSession.find()
-    driver = args.standin_driver if args.headless and args.standin_driver and args.standin_driver.exists() else None
-    if args.headless and not driver:
-        say("the stand-in browser is not built: the demo shows the login screen only")
+    driver = None
+    if args.hand_off and not args.headless:
+        say("the hand-off is shown headless only; on your display the launcher keeps the system's browser")
+    elif args.hand_off:
+        if not (args.standin_driver and args.standin_driver.exists()):
+            raise HarnessError("the hand-off needs the stand-in browser; build the win32 tree first (make build)")
+        driver = args.standin_driver
     if driver:
         say("headless: the embedded browser is the tests' STAND-IN (tests/standin), not a real one;")
         say("it fetches the demo pages and shows their titles, so that the hand-off can be seen")
@@ -146,8 +173,8 @@ def main():
         if driver:
             code = show_hand_off(session, desktop, launcher, window, driver, args.pictures, args.server_log)
         elif args.headless:
-            say("closing the login window (as its close box would)")
-            desktop.close(window)
+            say("clicking the login window's close button")
+            click_close_button(session, window)
             code = launcher.wait()
         else:
             say("the launcher runs on your display; close its window (or press Ctrl+C) to end the demo")
