@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ReferencePixelMath.h"
+
 namespace {
 
 // The filter written out the plain way, one destination pixel at a time: sample positions
@@ -41,25 +43,8 @@ uint32_t Lerp(uint32_t a, uint32_t b, uint32_t weight) {
     return out;
 }
 
-uint32_t Divide255(uint32_t x) {
-    return (x * 2 + 255) / 510;
-}
-
-uint32_t Over(uint32_t s, uint32_t d) {
-    const uint32_t keep = 255 - (s >> 24);
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t sum = ((s >> shift) & 0xFF) + Divide255(((d >> shift) & 0xFF) * keep);
-        out |= (sum > 255 ? 255 : sum) << shift;
-    }
-    return out;
-}
-
-uint32_t Faded(uint32_t s, uint32_t fade) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) out |= Divide255(((s >> shift) & 0xFF) * fade) << shift;
-    return out;
-}
+using reference_pixels::Over;
+using reference_pixels::Faded;
 
 struct Picture {
     int width;
