@@ -21,6 +21,7 @@
 #include "LauncherMessageLoop.h"
 #include "ScriptedMessageBoxes.h"
 #include "ShellExecuteSpy.h"
+#include "WideStrings.h"
 #include "WineTray.h"
 
 #include <gtest/gtest.h>
@@ -83,13 +84,6 @@ const std::wstring kStampedService = L"" MC_STAMPED_SERVICE;
 // A child process learns what to do from these; the parent sets them for the child only.
 constexpr wchar_t kChildVariable[] = L"MC_GAME_TEST_CHILD";
 constexpr wchar_t kChildRouteVariable[] = L"MC_GAME_TEST_ROUTE";
-
-std::wstring Wide(const std::u16string& text) {
-    return std::wstring(AsWide(text.c_str()));
-}
-std::u16string Utf16(const std::wstring& text) {
-    return std::u16string(AsUtf16(text.c_str()));
-}
 
 // --- Messages ---------------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "LoopbackHttpServer.h"
 #include "LauncherMessageLoop.h"
 #include "ScriptedMessageBoxes.h"
+#include "WideStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,6 @@ constexpr DWORD kLoginStyle = 0x96C80000;
 constexpr wchar_t kGameTitle[] = L"tembrel";
 // The loopback server titles every page it serves so.
 constexpr wchar_t kServedTitle[] = L"page";
-
-std::wstring Wide(const std::u16string& text) {
-    return std::wstring(AsWide(text.c_str()));
-}
-std::u16string Utf16(const std::wstring& text) {
-    return std::u16string(AsUtf16(text.c_str()));
-}
 
 // --- Messages ---------------------------------------------------------------------------------
 
