@@ -78,8 +78,10 @@ private:
     static BOOL CALLBACK FindIcon(HWND child, LPARAM found) {
         wchar_t className[16] = {};
         ::GetClassNameW(child, className, static_cast<int>(std::size(className)));
-        if (std::wstring(className) == L"Static" && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            *reinterpret_cast<HICON*>(found) = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+        if (std::wstring(className) == L"Static" &&
+            (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            *reinterpret_cast<HICON*>(found) =
+                reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
             return FALSE;
         }
         return TRUE;

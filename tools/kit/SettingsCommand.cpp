@@ -43,7 +43,8 @@ void RunSettings(const std::string& path) {
     // An empty resource gives the launcher no setting at all, a login window of no size:
     // worth a refusal, not a record of zeros.
     if (bytes.empty()) {
-        throw KitFailure{kExitRejected, "settings file " + Quoted(path) + " is empty; the launcher would run with every default"};
+        throw KitFailure{kExitRejected, "settings file " + Quoted(path) +
+                                            " is empty; the launcher would run with every default"};
     }
     CMarkup reader;
     if (!LoadConfigBytes(reader, bytes.data(), bytes.size())) {
@@ -67,8 +68,9 @@ void SetupSettings(CLI::App& root) {
     auto path = std::make_shared<std::string>();
     command->add_option("FILE", *path, "the settings XML, byte for byte as it would be embedded")->required();
     command->footer(
-        "Exit codes: 0 the settings were read; 1 the file is empty or the reader rejects it (no setting would\n"
-        "be taken; the reason and the text at the failure point go to stderr); 2 the file cannot be read.");
+        "Exit codes: 0 the settings were read; 1 the file is empty or the reader rejects it (no\n"
+        "setting would be taken; the reason and the text at the failure point go to stderr);\n"
+        "2 the file cannot be read.");
     command->callback([path] { RunSettings(*path); });
 }
 

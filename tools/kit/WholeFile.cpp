@@ -13,9 +13,11 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-[[noreturn]] void Refuse(const char* doing, const std::string& what, const std::filesystem::path& path, int error) {
+[[noreturn]] void Refuse(const char* doing, const std::string& what, const std::filesystem::path& path,
+                         int error) {
     const std::string subject = what.empty() ? Quoted(path.string()) : what + " " + Quoted(path.string());
-    throw KitFailure{kExitBadInput, std::string("cannot ") + doing + " " + subject + ": " + std::strerror(error)};
+    throw KitFailure{kExitBadInput,
+                     std::string("cannot ") + doing + " " + subject + ": " + std::strerror(error)};
 }
 
 }  // namespace
