@@ -16,6 +16,7 @@
 // Yes run in a fresh process each; so do those that need another URL trailer, in a copy of
 // this program with that trailer.
 
+#include "ChildTestProcess.h"
 #include "InProcessStandin.h"
 #include "LoopbackHttpServer.h"
 #include "LauncherMessageLoop.h"
@@ -340,53 +341,17 @@ std::optional<WineTray::Icon> WaitForOurIcon() {
 // --- Child processes ----------------------------------------------------------------------------
 
 bool IsChildProcess() {
-    return ::GetEnvironmentVariableW(kChildVariable, nullptr, 0) > 0;
+    return child_test::IsChildProcess(kChildVariable);
 }
 
-std::wstring EnvironmentValue(const wchar_t* name) {
-    wchar_t value[2048] = {};
-    const DWORD length = ::GetEnvironmentVariableW(name, value, 2048);
-    return length < 2048 ? std::wstring(value, length) : std::wstring();
-}
-
-std::wstring OwnPath() {
-    return Wide(GetModulePath().Str());
-}
-
-std::wstring OwnFolder() {
-    const std::wstring path = OwnPath();
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-// Runs program with only the tests named by filter and the variables given; the child writes
-// its results where ours go. Nothing when it could not start or did not end in time.
 std::optional<DWORD> RunChild(const std::wstring& program, const std::wstring& filter,
-                              const std::vector<std::pair<const wchar_t*, std::wstring>>& variables) {
-    ::SetEnvironmentVariableW(kChildVariable, L"1");
-    for (const auto& [name, value] : variables) ::SetEnvironmentVariableW(name, value.c_str());
-    std::wstring commandLine = L"\"" + program + L"\" --gtest_filter=" + filter;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process = {};
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &startup, &process);
-    ::SetEnvironmentVariableW(kChildVariable, nullptr);
-    for (const auto& variable : variables) ::SetEnvironmentVariableW(variable.first, nullptr);
-    if (!started) return std::nullopt;
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
-    if (::WaitForSingleObject(processHandle.Get(), 3 * kWaitMs) != WAIT_OBJECT_0) {
-        ::TerminateProcess(processHandle.Get(), 1);
-        return std::nullopt;
-    }
-    DWORD exitCode = 1;
-    ::GetExitCodeProcess(processHandle.Get(), &exitCode);
-    return exitCode;
+                              const child_test::Variables& variables) {
+    return child_test::Run(kChildVariable, program, filter, variables, 3 * kWaitMs);
 }
+
+using child_test::EnvironmentValue;
+using child_test::OwnFolder;
+using child_test::OwnPath;
 
 // A copy of this program beside it whose URL trailer holds text instead of the stamped
 // addresses; deleted with the object.

@@ -9,6 +9,7 @@
 // per process, so the tests that go through it run in a fresh process each.
 
 #include "LoopbackHttpServer.h"
+#include "ChildTestProcess.h"
 #include "LauncherMessageLoop.h"
 #include "ScriptedMessageBoxes.h"
 
@@ -654,53 +655,17 @@ TEST_F(HandOffTest, EndingTheLoginScreenTakesTheGameWindowWithIt) {
 // --- In a process of their own ----------------------------------------------------------------
 
 bool IsChildProcess() {
-    return ::GetEnvironmentVariableW(kChildVariable, nullptr, 0) > 0;
+    return child_test::IsChildProcess(kChildVariable);
 }
 
-std::wstring EnvironmentValue(const wchar_t* name) {
-    wchar_t value[1024] = {};
-    const DWORD length = ::GetEnvironmentVariableW(name, value, 1024);
-    return length < 1024 ? std::wstring(value, length) : std::wstring();
+std::optional<DWORD> RunChild(const std::wstring& program, const std::wstring& filter,
+                              const child_test::Variables& variables,
+                              const std::function<void()>& whileRunning = [] {}) {
+    return child_test::Run(kChildVariable, program, filter, variables, 2 * kWaitMs, whileRunning);
 }
 
-std::wstring OwnPath() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-
-// Starts program with only the test named by filter, with the variables given; the child
-// writes its results where ours go. whileRunning runs once the child has started.
-std::optional<DWORD> RunChild(
-    const std::wstring& program, const std::wstring& filter,
-    const std::vector<std::pair<const wchar_t*, std::wstring>>& variables,
-    const std::function<void()>& whileRunning = [] {}) {
-    ::SetEnvironmentVariableW(kChildVariable, L"1");
-    for (const auto& [name, value] : variables) ::SetEnvironmentVariableW(name, value.c_str());
-    std::wstring commandLine = L"\"" + program + L"\" --gtest_filter=" + filter;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process = {};
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process);
-    ::SetEnvironmentVariableW(kChildVariable, nullptr);
-    for (const auto& variable : variables) ::SetEnvironmentVariableW(variable.first, nullptr);
-    if (!started) return std::nullopt;
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
-    whileRunning();
-    if (::WaitForSingleObject(processHandle.Get(), 2 * kWaitMs) != WAIT_OBJECT_0) {
-        ::TerminateProcess(processHandle.Get(), 1);
-        return std::nullopt;
-    }
-    DWORD exitCode = 1;
-    ::GetExitCodeProcess(processHandle.Get(), &exitCode);
-    return exitCode;
-}
+using child_test::EnvironmentValue;
+using child_test::OwnPath;
 
 // A copy of this program whose URL trailer holds text instead of the stamped addresses.
 std::optional<std::wstring> CopyWithTrailer(const std::string& text) {
