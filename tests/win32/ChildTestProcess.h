@@ -49,9 +49,9 @@ inline std::wstring OwnFolder() {
 // Runs program with only the tests named by filter, the marker and the variables given; the
 // child writes its results where ours go. whileRunning runs once the child has started.
 // Nothing when it could not start or did not end within timeoutMs (it is ended then).
-inline std::optional<DWORD> Run(const wchar_t* marker, const std::wstring& program, const std::wstring& filter,
-                                const Variables& variables, DWORD timeoutMs,
-                                const std::function<void()>& whileRunning = [] {}) {
+inline std::optional<DWORD> Run(
+    const wchar_t* marker, const std::wstring& program, const std::wstring& filter,
+    const Variables& variables, DWORD timeoutMs, const std::function<void()>& whileRunning = [] {}) {
     ::SetEnvironmentVariableW(marker, L"1");
     for (const auto& [name, value] : variables) ::SetEnvironmentVariableW(name, value.c_str());
     std::wstring commandLine = L"\"" + program + L"\" --gtest_filter=" + filter;
@@ -62,8 +62,8 @@ inline std::optional<DWORD> Run(const wchar_t* marker, const std::wstring& progr
     startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &startup, &process);
+    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &startup, &process);
     ::SetEnvironmentVariableW(marker, nullptr);
     for (const auto& variable : variables) ::SetEnvironmentVariableW(variable.first, nullptr);
     if (!started) return std::nullopt;
