@@ -77,7 +77,7 @@ inline DriverRun RunDriver(const std::vector<std::wstring>& arguments) {
             bytes.append(buffer, read);
         }
     };
-    PumpUntil(
+    PumpMessagesUntil(
         [&] {
             drain();
             return ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;

@@ -6,8 +6,9 @@
 #include <functional>
 
 // Dispatches messages until done() holds or the time is up: the stand-in loads its pages
-// from this thread's message loop, and the driver's commands arrive through it.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+// from this thread's message loop, and the driver's commands arrive through it. Tests that
+// need no pre-translation of the launcher's windows pump with it too.
+inline bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     for (;;) {
         MSG message;

@@ -162,7 +162,7 @@ protected:
     void Load(const std::wstring& url) {
         const size_t before = m_sink->Count(DISPID_DOCUMENTCOMPLETE) + m_sink->Count(DISPID_NAVIGATEERROR);
         ASSERT_EQ(Navigate(m_browser.Get(), url), S_OK);
-        ASSERT_TRUE(PumpUntil(
+        ASSERT_TRUE(PumpMessagesUntil(
             [&] {
                 return m_sink->Count(DISPID_DOCUMENTCOMPLETE) + m_sink->Count(DISPID_NAVIGATEERROR) > before;
             },
@@ -228,7 +228,7 @@ TEST_F(StandinBrowserTest, BeforeNavigate2ComesInsideNavigate2WithTheBrowsersArg
     EXPECT_EQ(before.page, BrowserDispatch());
     EXPECT_EQ(before.targetFrameName, L"");
 
-    ASSERT_TRUE(PumpUntil([&] { return m_sink->Count(DISPID_DOCUMENTCOMPLETE) == 1; }, kWaitMs));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return m_sink->Count(DISPID_DOCUMENTCOMPLETE) == 1; }, kWaitMs));
     ASSERT_EQ(m_sink->events.size(), 3u);
     EXPECT_EQ(m_sink->events[1].id, DISPID_NAVIGATECOMPLETE2);
     EXPECT_EQ(m_sink->events[2].id, DISPID_DOCUMENTCOMPLETE);

@@ -1,5 +1,6 @@
 // CTrayIcon under Wine: the record it fills for the shell, what the notification area then
 // shows (Wine's standalone tray, WineTray.h), and its removal.
+#include "MessagePump.h"
 #include "WineTray.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,7 @@ std::wstring Marked(const std::wstring& tip) {
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
-    const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
-    for (;;) {
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
-        if (done()) return true;
-        if (::GetTickCount64() >= deadline) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
+    return PumpMessagesUntil(done, kWaitMs);
 }
 
 std::vector<WineTray::Icon> IconsWithTip(const std::wstring& tip) {

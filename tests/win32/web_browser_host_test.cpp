@@ -6,6 +6,7 @@
 // delivers them on Windows.
 
 #include "LoopbackHttpServer.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -42,22 +43,9 @@ namespace {
 constexpr DWORD kEventTimeoutMs = 15000;
 constexpr RECT kBrowserRect = {10, 20, 410, 320};
 
-// Dispatches messages until done() holds or the timeout passes; the browser's network work
-// comes back to this thread as messages.
+// The browser's network work comes back to this thread as messages.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kEventTimeoutMs) {
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
-        if (done()) return true;
-        const ULONGLONG now = ::GetTickCount64();
-        if (now >= deadline) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                    static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)), QS_ALLINPUT);
-    }
+    return PumpMessagesUntil(done, timeoutMs);
 }
 
 std::u16string TextOf(const VARIANT* value) {
