@@ -1,4 +1,4 @@
-#include "ClientConfig.h"
+#include "app/ClientConfig.h"
 
 #include <climits>
 #include <string_view>

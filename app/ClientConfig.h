@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DuiString.h"
-#include "Geometry.h"
-#include "Markup.h"
+#include "toolkit/core/controls/Geometry.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/text/DuiString.h"
 
 // The launcher's settings: window sizes, button places, the hand-off keyword and the client
 // name, read once at start-up from the "XML" resource 104 and read-only from then on.

@@ -1,4 +1,4 @@
-#include "PeHeaderView.h"
+#include "app/PeHeaderView.h"
 
 #include <limits>
 

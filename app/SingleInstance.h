@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "UniqueHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 // The running-instance marker: a named mutex that is never waited on or owned; its existence
 // alone tells a later start that an instance with this client name runs in this logon

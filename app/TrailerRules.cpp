@@ -1,8 +1,8 @@
-#include "TrailerRules.h"
+#include "app/TrailerRules.h"
 
 #include <algorithm>
 
-#include "Utf8.h"
+#include "toolkit/core/text/Utf8.h"
 
 std::string TrailerTextFrom(std::span<const std::byte> bytesAtOffset) {
     const std::span<const std::byte> window =

@@ -1,4 +1,4 @@
-#include "UrlTrailer.h"
+#include "app/UrlTrailer.h"
 
 #include <windows.h>
 
@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <span>
 
-#include "MessageCaption.h"
-#include "PeHeaderView.h"
-#include "TrailerRules.h"
-#include "UniqueHandle.h"
-#include "WideText.h"
+#include "app/MessageCaption.h"
+#include "app/PeHeaderView.h"
+#include "app/TrailerRules.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
+#include "toolkit/win32/text/WideText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "DuiString.h"
+#include "toolkit/core/text/DuiString.h"
 
 // The two web addresses the launcher opens are not compiled in: a release step appends them
 // to the executable file behind its last section (see TrailerRules.h for the format), so an

@@ -1,21 +1,19 @@
 // The launcher's entry point: the whole life of the process around the message loop.
 #include <windows.h>
 
-#include "MessageCaption.h"
-#include "ClientConfig.h"
-#include "ComApartment.h"
-#include "ConfigResource.h"
-#include "Markup.h"
-#include "MicroClientLogin.h"
-#include "PaintManager.h"
-#include "SingleInstance.h"
+#include "app/ClientConfig.h"
+#include "app/ComApartment.h"
+#include "app/ConfigResource.h"
+#include "app/MessageCaption.h"
+#include "app/SingleInstance.h"
+#include "launcher/LauncherNames.h"
+#include "login/MicroClientLogin.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/win32/window/PaintManager.h"
 
 namespace {
 
 constexpr wchar_t kLoginWindowTitle[] = L"Valdrenne";
-// WS_POPUPWINDOW | WS_CAPTION | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; the skin
-// base takes the caption off again when it builds the layout.
-constexpr DWORD kLoginWindowStyle = 0x96C80000;
 constexpr wchar_t kAlreadyRunningText[] = L"微端已经运行了。";
 
 // Exit code when the login window cannot be created at all: without it nothing would ever

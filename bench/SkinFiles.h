@@ -7,11 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "launcher/LauncherNames.h"
+#include "toolkit/core/text/Utf8.h"
+
 // The skin as the benchmarks read it: the project's skin folder, and the package the
 // build packs from it (bench/CMakeLists.txt) with the same packer as the launcher's.
 namespace skin_files {
 
-inline const char* const kLayouts[] = {"login.xml", "loginWebWnd.xml", "playGameWindow.xml"};
+// The launcher's three layouts, as file names.
+inline std::vector<std::string> LayoutNames() {
+    std::vector<std::string> names;
+    for (const std::u16string_view layout : kLauncherLayoutFiles) names.push_back(Utf16ToUtf8(layout));
+    return names;
+}
 
 inline const char* const kImages[] = {
     "loginBg.png", "minimize_n.png", "minimize_h.png", "minimize_p.png", "close_n.png",

@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "SkinFiles.h"
-#include "ZipArchive.h"
-#include "ZipFormat.h"
+#include "bench/SkinFiles.h"
+#include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/archive/ZipFormat.h"
 
 namespace {
 

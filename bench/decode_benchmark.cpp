@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "ImageCache.h"
-#include "SkinFiles.h"
+#include "bench/SkinFiles.h"
+#include "toolkit/core/image/ImageCache.h"
 
 namespace {
 

@@ -8,14 +8,15 @@
 
 #include <vector>
 
-#include "Markup.h"
-#include "SkinFiles.h"
+#include "bench/SkinFiles.h"
+#include "toolkit/core/markup/Markup.h"
 
 namespace {
 
 std::vector<std::vector<uint8_t>> ReadLayouts() {
     std::vector<std::vector<uint8_t>> layouts;
-    for (const char* name : skin_files::kLayouts) layouts.push_back(skin_files::ReadSkinFile(name));
+    for (const std::string& name : skin_files::LayoutNames())
+        layouts.push_back(skin_files::ReadSkinFile(name));
     return layouts;
 }
 

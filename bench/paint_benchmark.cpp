@@ -14,17 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "ButtonUI.h"
-#include "ClientConfig.h"
-#include "ControlUI.h"
-#include "DialogBuilder.h"
-#include "LauncherWindowSetup.h"
-#include "Markup.h"
-#include "PaintManagerCore.h"
-#include "RectClipping.h"
-#include "Surface.h"
-#include "TrueTypeTextRenderer.h"
-#include "Utf8.h"
+#include "app/ClientConfig.h"
+#include "launcher/GameWindowSetup.h"
+#include "launcher/LauncherNames.h"
+#include "launcher/LoginWindowSetup.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/markup/DialogBuilder.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/render/RectClipping.h"
+#include "toolkit/core/render/Surface.h"
+#include "toolkit/core/text/TrueTypeTextRenderer.h"
+#include "toolkit/core/text/Utf8.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 
@@ -98,9 +100,8 @@ struct Window {
 };
 
 struct GameWindow : Window {
-    GameWindow() : Window("playGameWindow.xml") {
-        if (CControlUI* title = manager.FindControl(u"titelLabel"))
-            title->SetText(u"Valdrenne — Realm of Embers");
+    GameWindow() : Window(Utf16ToUtf8(kGameLayoutFile).c_str()) {
+        ShowPageTitle(manager, u"Valdrenne — Realm of Embers");
         Show(kGameClient);
     }
 };
@@ -117,7 +118,7 @@ CMicroClientConfig ShippedSettings() {
 // The login window as its own start-up code leaves it: at the settings' frame size, with
 // its two round buttons where the settings place them.
 struct LoginWindow : Window {
-    LoginWindow() : Window("login.xml") {
+    LoginWindow() : Window(Utf16ToUtf8(kLoginLayoutFile).c_str()) {
         const CMicroClientConfig config = ShippedSettings();
         SetUpLoginWindow(manager, config);
         Show(config.GetLoginFrameSize());
@@ -163,7 +164,7 @@ BENCHMARK(CopyOfTheGameFrame)->Unit(benchmark::kMicrosecond);
 // invalidates its rectangle and just that area is repainted.
 void HotButtonRepaintOfTheGameWindow(benchmark::State& state) {
     GameWindow window;
-    const auto* button = dynamic_cast<const CButtonUI*>(window.manager.FindControl(u"closebtn"));
+    const auto* button = dynamic_cast<const CButtonUI*>(window.manager.FindControl(kCloseButtonName));
     if (!button || !HasArea(button->GetPos())) {
         state.SkipWithError("the game window has no close button");
         return;

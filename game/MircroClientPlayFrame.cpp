@@ -1,4 +1,4 @@
-#include "MircroClientPlayFrame.h"
+#include "game/MircroClientPlayFrame.h"
 
 #include <mshtml.h>
 #include <shellapi.h>
@@ -11,50 +11,28 @@
 #include <string_view>
 #include <utility>
 
-#include "MessageCaption.h"
-#include "ClientConfig.h"
-#include "ControlUI.h"
-#include "MicroClientLogin.h"
-#include "RenderEngine.h"
-#include "ServiceAddressPolicy.h"
-#include "SkinWindowDefaults.h"
-#include "TrailerRules.h"
-#include "UniqueBstr.h"
-#include "UrlTrailer.h"
-#include "WebBrowserUI.h"
-#include "WideText.h"
+#include "app/ClientConfig.h"
+#include "app/MessageCaption.h"
+#include "app/TrailerRules.h"
+#include "app/UrlTrailer.h"
+#include "game/SkinWindowDefaults.h"
+#include "launcher/GameWindowSetup.h"
+#include "launcher/LauncherNames.h"
+#include "launcher/ServiceAddressPolicy.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/controls/WebBrowserUI.h"
+#include "toolkit/core/render/RenderEngine.h"
+#include "toolkit/win32/handles/UniqueBstr.h"
+#include "toolkit/win32/text/WideText.h"
 
 namespace {
-
-constexpr wchar_t kLayoutFile[] = L"playGameWindow.xml";
-
-// The window's restored client size; the hand-off shows it maximized.
-constexpr int kRestoredClientWidth = 1286;
-constexpr int kRestoredClientHeight = 768;
 
 constexpr UINT kTrayMenuId = 105;
 constexpr WORD kShowGameCommand = 40006;
 constexpr WORD kExitGameCommand = 40007;
 
-// The logo is registered with the window's images under a name of its own; the skin
-// package holds no file of that name.
-constexpr char16_t kLogoImageName[] = u"Logo.png";
-
-constexpr char16_t kBrowserName[] = u"WebBrowser";
-constexpr char16_t kMaxButtonName[] = u"maxbtn";
-constexpr char16_t kRestoreButtonName[] = u"restorebtn";
-constexpr char16_t kServiceButtonName[] = u"kefubtn";
-constexpr char16_t kMinButtonName[] = u"minbtn";
-constexpr char16_t kCloseButtonName[] = u"closebtn";
-constexpr char16_t kRefreshButtonName[] = u"refreshbtn";
-constexpr char16_t kLogoName[] = u"logo";
-constexpr char16_t kTitleLabelName[] = u"titelLabel";
-
 constexpr wchar_t kExitQuestion[] = L"正在游戏是否退出？";
 constexpr UINT kExitQuestionStyle = MB_YESNO | MB_ICONINFORMATION;
-// What the login window's closing is told: the same code its own close button gives.
-constexpr UINT kLoginCloseCode = 1;
-
 // The browser's REFRESH_COMPLETELY: the page is fetched again, caches bypassed.
 constexpr int kRefreshCompletely = 3;
 
@@ -108,7 +86,7 @@ const wchar_t* CMircroClientPlayFrame::GetLayoutFolder() const {
     return kSkinLayoutFolder;
 }
 const wchar_t* CMircroClientPlayFrame::GetLayoutFile() const {
-    return kLayoutFile;
+    return AsWide(kGameLayoutFile);
 }
 UILIB_RESOURCETYPE CMircroClientPlayFrame::GetResourceType() const {
     return kSkinResourceType;
@@ -134,23 +112,22 @@ void CMircroClientPlayFrame::InitWindow() {
     ::SetWindowLongW(m_hWnd, GWL_STYLE, style & ~WS_THICKFRAME);
 
     // A control of that name that is no browser is treated as no browser at all.
-    m_browser = dynamic_cast<CWebBrowserUI*>(m_pm.FindControl(kBrowserName));
+    m_browser = FindGameBrowser(m_pm);
     if (m_browser) {
         m_browser->SetHomePage(m_gameUrl.View());
-        if (!m_browser->IsVisible()) m_browser->SetVisible(true);
+        ShowGameBrowser(m_browser);
         m_browser->SetWebBrowserEventHandler(this);
     }
 
-    m_maxButton = m_pm.FindControl(kMaxButtonName);
+    m_maxButton = m_pm.FindControl(kMaximizeButtonName);
     m_restoreButton = m_pm.FindControl(kRestoreButtonName);
 
-    ResizeClient(kRestoredClientWidth, kRestoredClientHeight);
+    ResizeClient(kGameWindowRestoredClient.cx, kGameWindowRestoredClient.cy);
 
     // The resource holds one large image; the system scales it down to the small-icon size.
-    m_smallIcon.Reset(static_cast<HICON>(::LoadImageW(CPaintManagerUI::GetInstance(),
-                                                      MAKEINTRESOURCEW(kProgramIconResourceId), IMAGE_ICON,
-                                                      ::GetSystemMetrics(SM_CXSMICON),
-                                                      ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
+    m_smallIcon.Reset(static_cast<HICON>(
+        ::LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(kProgramIconResourceId), IMAGE_ICON,
+                     ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
     m_trayIcon.Add(m_hWnd, m_smallIcon.Get(), GetConfig().GetClientName().WideData());
 
     BuildLogo();
@@ -161,10 +138,7 @@ void CMircroClientPlayFrame::BuildLogo() {
     if (!logo) return;
     // The icon's transparent parts must show the title bar behind them, so the logo is
     // blended whenever the icon has any.
-    const int width = logo->nX;
-    const int height = logo->nY;
-    if (!m_pm.AddImage(kLogoImageName, std::move(logo->bitmap), width, height, logo->alphaChannel)) return;
-    if (CControlUI* control = m_pm.FindControl(kLogoName)) control->SetBkImage(kLogoImageName);
+    RegisterGameLogo(m_pm, std::move(logo->bitmap), logo->alphaChannel);
 }
 
 // --- Clicks -----------------------------------------------------------------------------------
@@ -175,11 +149,11 @@ void CMircroClientPlayFrame::OnClick(TNotifyUI& msg) {
     const CDuiString& name = sender.GetName();
     if (name == kRestoreButtonName) {
         SwapMaximizeButtons(sender, m_maxButton, SW_RESTORE);
-    } else if (name == kMaxButtonName) {
+    } else if (name == kMaximizeButtonName) {
         SwapMaximizeButtons(sender, m_restoreButton, SW_SHOWMAXIMIZED);
     } else if (name == kServiceButtonName) {
         OpenServicePage();
-    } else if (name == kMinButtonName) {
+    } else if (name == kMinimizeButtonName) {
         ::ShowWindow(m_hWnd, SW_MINIMIZE);
     } else if (name == kCloseButtonName) {
         ConfirmExit();
@@ -224,10 +198,15 @@ LRESULT CMircroClientPlayFrame::HandleMessage(UINT message, WPARAM wParam, LPARA
 
 void CMircroClientPlayFrame::OnTrayNotification(LPARAM mouseMessage) {
     switch (mouseMessage) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: ShowIfHidden(); break;
-    case WM_RBUTTONDOWN: ShowTrayMenu(); break;
-    default: break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            ShowIfHidden();
+            break;
+        case WM_RBUTTONDOWN:
+            ShowTrayMenu();
+            break;
+        default:
+            break;
     }
 }
 
@@ -274,11 +253,11 @@ void CMircroClientPlayFrame::ConfirmExit() {
         if (m_exitConfirmed) AnswerOpenConfirmations();
         return;
     }
-    if (!std::exchange(m_exitConfirmed, false)) return;
-    CMicroClientLogin* login = GetLoginWindow();
-    if (!login) return;
+    if (!std::exchange(m_exitConfirmed, false) || !m_endProgram) return;
+    // Set while the action runs: ending the program destroys this window, and a question
+    // asked meanwhile would be destroyed under the player's hands.
     m_exitRequested = true;
-    login->Close(kLoginCloseCode);
+    if (!m_endProgram()) m_exitRequested = false;
 }
 
 void CMircroClientPlayFrame::AnswerOpenConfirmations() {
@@ -299,7 +278,6 @@ HRESULT CMircroClientPlayFrame::NavigateComplete2(IDispatch*, VARIANT*&, const C
     UniqueBstr title;
     if (FAILED(html->get_title(title.Receive()))) return S_OK;
     // A page without a title keeps the previous one in the title bar.
-    if (title.View().empty()) return S_OK;
-    if (CControlUI* label = m_pm.FindControl(kTitleLabelName)) label->SetText(title.View());
+    ShowPageTitle(m_pm, title.View());
     return S_OK;
 }

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
-#include "DuiString.h"
-#include "TrayIcon.h"
-#include "UniqueHandle.h"
-#include "WebBrowserEventHandler.h"
-#include "WindowImplBase.h"
+#include <functional>
+
+#include "game/TrayIcon.h"
+#include "toolkit/core/text/DuiString.h"
+#include "toolkit/win32/browser/WebBrowserEventHandler.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
+#include "toolkit/win32/window/WindowImplBase.h"
 
 class CControlUI;
 class CWebBrowserUI;
@@ -17,7 +19,8 @@ class CWebBrowserUI;
 //
 // The login web frame creates it once, at the hand-off, and it lives until the program ends.
 // It never closes itself: every way of closing it asks the player first, and a confirmed
-// exit closes the login window, whose end takes this window with it.
+// exit runs the action its maker gave (the login window's close, whose end takes this window
+// with it).
 class CMircroClientPlayFrame : public WindowImplBase, public CWebBrowserEventHandler {
 public:
     CMircroClientPlayFrame() = default;
@@ -26,6 +29,10 @@ public:
     // The address the game page opens. Read while the window is being created, so a later
     // call changes nothing on the page.
     void SetGameUrl(CDuiString address);
+
+    // What a Yes to the exit question runs to end the program: false when there was nothing
+    // left to end. Without one, Yes does nothing.
+    void SetEndProgram(std::function<bool()> endProgram) { m_endProgram = std::move(endProgram); }
 
     // Asks the player whether to leave the game; Yes ends the program.
     void ConfirmExit();
@@ -65,6 +72,7 @@ private:
     CControlUI* m_maxButton = nullptr;
     CControlUI* m_restoreButton = nullptr;
     CDuiString m_gameUrl;
+    std::function<bool()> m_endProgram;
 
     // Exit confirmations nest: each opens a modal box whose loop goes on dispatching, so a
     // second exit request (the tray menu, say) opens a second box inside the first. The

@@ -1,10 +1,10 @@
-#include "TrayIcon.h"
+#include "game/TrayIcon.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "TrayTip.h"
-#include "WideText.h"
+#include "launcher/TrayTip.h"
+#include "toolkit/win32/text/WideText.h"
 
 namespace {
 

@@ -1,21 +1,17 @@
-#include "MicroClientLogin.h"
+#include "login/MicroClientLogin.h"
 
-#include "ClientConfig.h"
-#include "ControlUI.h"
-#include "MircroClientWebFrame.h"
+#include "app/ClientConfig.h"
+#include "launcher/LauncherNames.h"
+#include "launcher/LoginWindowSetup.h"
+#include "login/MircroClientWebFrame.h"
+#include "toolkit/core/controls/ControlUI.h"
 
 namespace {
 
-constexpr char16_t kMinimizeButtonName[] = u"minbtn";
-constexpr char16_t kCloseButtonName[] = u"closebtn";
-
 constexpr wchar_t kWebFrameTitle[] = L"TolloWindow";
-// WS_POPUPWINDOW | WS_CAPTION | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN: created like
-// the login window itself; the frame restyles itself into a borderless layered popup.
-constexpr DWORD kWebFrameStyle = 0x96C80000;
-
-// The code our own close button posts with WM_CLOSE; nothing reads it.
-constexpr UINT kCloseCode = IDOK;
+// Created like the login window itself; the frame restyles itself into a borderless layered
+// popup.
+constexpr DWORD kWebFrameStyle = kLoginWindowStyle;
 
 // The process's one login window; GetLoginWindow makes it, its destructor forgets it.
 CMicroClientLogin* g_loginWindow = nullptr;
@@ -51,18 +47,11 @@ void CMicroClientLogin::InitWindow() {
     const SIZE clientSize = config.GetLoginFrameSize();
     // No frame exists yet, so the WM_SIZE this causes places nothing.
     ResizeClient(clientSize.cx, clientSize.cy);
-    // The band's bottom is the width, not the height: with the shipped size it reaches below
-    // the window's bottom, and the whole window drags.
-    m_pm.SetCaptionRect(RECT{0, 0, 0, clientSize.cx});
+    SetLoginCaptionBand(m_pm, config);
 
     CreateWebFrame();
 
-    const RECT& mini = config.GetMiniRect();
-    PlaceButton(m_pm.FindControl(kMinimizeButtonName), mini.left, mini.top, mini.right - mini.left,
-                mini.bottom - mini.top);
-    const RECT& close = config.GetCloseRect();
-    PlaceButton(m_pm.FindControl(kCloseButtonName), close.left, close.top, close.right - close.left,
-                close.bottom - close.top);
+    PlaceLoginButtons(m_pm, config);
 }
 
 void CMicroClientLogin::CreateWebFrame() {
@@ -80,17 +69,6 @@ void CMicroClientLogin::CreateWebFrame() {
     }
     // It sits at the screen origin with no size until our next move or size change.
     m_webFrame->ShowWindow(true, true);
-}
-
-bool CMicroClientLogin::PlaceButton(CControlUI* control, int x, int y, int width, int height) {
-    if (!control) return false;
-    // A floating control's size is its fixed size: the layout's pos, width, height and
-    // maximum sizes of the button no longer count.
-    if (!control->IsFloat()) control->SetFloat(true);
-    control->SetFixedXY(x, y);
-    control->SetFixedWidth(width);
-    control->SetFixedHeight(height);
-    return true;
 }
 
 LRESULT CMicroClientLogin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

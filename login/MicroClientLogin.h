@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "SkinWindowDefaults.h"
-#include "WindowImplBase.h"
+#include "game/SkinWindowDefaults.h"
+#include "launcher/LauncherNames.h"
+#include "toolkit/win32/text/WideText.h"
+#include "toolkit/win32/window/WindowImplBase.h"
 
-class CControlUI;
 class CMircroClientWebFrame;
 
 // The program's first window and the owner of the login screen: a frameless window shaped by
@@ -13,6 +14,10 @@ class CMircroClientWebFrame;
 // over one rectangle of it. Its destruction ends the message loop and so the program.
 class CMicroClientLogin : public WindowImplBase {
 public:
+    // What the login window's closing is told when the player leaves: by its own close button
+    // or by a Yes to the game window's exit question. Nothing reads it.
+    static constexpr UINT kCloseCode = IDOK;
+
     CMicroClientLogin() = default;
     ~CMicroClientLogin() override;
 
@@ -27,7 +32,7 @@ protected:
     void InitWindow() override;
     void OnClick(TNotifyUI& msg) override;
     const wchar_t* GetLayoutFolder() const override { return kSkinLayoutFolder; }
-    const wchar_t* GetLayoutFile() const override { return L"login.xml"; }
+    const wchar_t* GetLayoutFile() const override { return AsWide(kLoginLayoutFile); }
     // Return and Escape never close the login screen.
     LRESULT ResponseDefaultKeyEvent(WPARAM key) override;
     UILIB_RESOURCETYPE GetResourceType() const override { return kSkinResourceType; }
@@ -35,8 +40,6 @@ protected:
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
 private:
-    // Makes a button of the layout float at a place of the settings; false when it is missing.
-    static bool PlaceButton(CControlUI* control, int x, int y, int width, int height);
     void CreateWebFrame();
 
     // Not owned: the frame deletes itself with its window, and tells us when it goes.

@@ -1,21 +1,19 @@
-#include "MircroClientWebFrame.h"
+#include "login/MircroClientWebFrame.h"
 
 #include <oleauto.h>
 
 #include <optional>
 #include <utility>
 
-#include "ClientConfig.h"
-#include "MicroClientLogin.h"
-#include "MircroClientPlayFrame.h"
-#include "TrailerRules.h"
-#include "UrlTrailer.h"
-#include "WebBrowserUI.h"
-#include "WideText.h"
+#include "app/ClientConfig.h"
+#include "app/TrailerRules.h"
+#include "app/UrlTrailer.h"
+#include "game/MircroClientPlayFrame.h"
+#include "login/MicroClientLogin.h"
+#include "toolkit/core/controls/WebBrowserUI.h"
+#include "toolkit/win32/text/WideText.h"
 
 namespace {
-
-constexpr char16_t kBrowserControlName[] = u"WebBrowser";
 
 // The frame is made with a caption and clipped children like the login window; it becomes a
 // plain popup that clips only its siblings.
@@ -120,6 +118,14 @@ HRESULT CMircroClientWebFrame::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIAN
 void CMircroClientWebFrame::OpenGameWindow(const CDuiString& address) {
     m_playFrame = new CMircroClientPlayFrame();
     m_playFrame->SetGameUrl(address);
+    // A Yes to the game window's exit question ends the program as the login window's own
+    // close button does; once the login window has gone there is nothing left to end.
+    m_playFrame->SetEndProgram([] {
+        CMicroClientLogin* login = GetLoginWindow();
+        if (!login) return false;
+        login->Close(CMicroClientLogin::kCloseCode);
+        return true;
+    });
     m_playFrame->Create(nullptr, kGameWindowTitle, kGameWindowStyle, 0, 0, 0, 0, 0, nullptr);
     m_playFrame->CenterWindow();
 }

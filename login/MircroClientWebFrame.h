@@ -5,9 +5,11 @@
 #include <functional>
 #include <utility>
 
-#include "SkinWindowDefaults.h"
-#include "WebBrowserEventHandler.h"
-#include "WindowImplBase.h"
+#include "game/SkinWindowDefaults.h"
+#include "launcher/LauncherNames.h"
+#include "toolkit/win32/browser/WebBrowserEventHandler.h"
+#include "toolkit/win32/text/WideText.h"
+#include "toolkit/win32/window/WindowImplBase.h"
 
 class CMircroClientPlayFrame;
 
@@ -46,7 +48,7 @@ protected:
     void OnFinalMessage(HWND window) override;
     void InitWindow() override;
     const wchar_t* GetLayoutFolder() const override { return kSkinLayoutFolder; }
-    const wchar_t* GetLayoutFile() const override { return L"loginWebWnd.xml"; }
+    const wchar_t* GetLayoutFile() const override { return AsWide(kLoginWebFrameLayoutFile); }
     UILIB_RESOURCETYPE GetResourceType() const override { return kSkinResourceType; }
     unsigned GetResourceID() const override { return kSkinPackageResourceId; }
     LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;

@@ -1,10 +1,10 @@
-#include "FrameSignature.h"
+#include "bench/startup/FrameSignature.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "ImageCache.h"
-#include "UniqueHandle.h"
+#include "toolkit/core/image/ImageCache.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ImageCache.h"
-#include "UniqueHandle.h"
+#include "toolkit/core/image/ImageCache.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 

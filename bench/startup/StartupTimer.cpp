@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "FrameSignature.h"
-#include "TimedStart.h"
+#include "bench/startup/FrameSignature.h"
+#include "bench/startup/TimedStart.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "TimedStart.h"
+#include "bench/startup/TimedStart.h"
 
 #include <psapi.h>
 
-#include "UniqueHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FrameSignature.h"
+#include "bench/startup/FrameSignature.h"
 
 // One start of a program, timed from the moment it is asked to start until the screen shows
 // its first frame, then ended.

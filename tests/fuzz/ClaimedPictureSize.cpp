@@ -1,12 +1,12 @@
-#include "ClaimedPictureSize.h"
+#include "tests/fuzz/ClaimedPictureSize.h"
 
 #include <climits>
 
-#include "JpegHuffmanTables.h"
+#include "toolkit/core/image/JpegHuffmanTables.h"
 
 // Static, so this copy stays apart from the decoder's; the same formats as the decoder's.
 #define STB_IMAGE_STATIC
-#include "StbImageImplementation.h"
+#include "toolkit/core/image/StbImageImplementation.h"
 
 std::optional<int64_t> ClaimedPixelCount(const uint8_t* bytes, size_t length) {
     // The header reader itself would overrun its tables on these; the decoder refuses them.

@@ -1,4 +1,4 @@
-#include "FixtureImages.h"
+#include "tests/fuzz/FixtureImages.h"
 
 #include <cstdio>
 #include <cstdlib>

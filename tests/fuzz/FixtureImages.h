@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ImageCache.h"
+#include "toolkit/core/image/ImageCache.h"
 
 // Real pictures for the fuzzers that draw: the 13 x 11 test pattern, plain and interlaced,
 // read once from the project's fixtures.

@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-#include "FuzzCheck.h"
-#include "Markup.h"
-#include "ResourceArchive.h"
-#include "ZipArchive.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "toolkit/core/archive/ResourceArchive.h"
+#include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/markup/Markup.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "FixtureImages.h"
-#include "FuzzCheck.h"
-#include "Geometry.h"
-#include "ImageCache.h"
-#include "ImageDescriptor.h"
-#include "RenderEngine.h"
-#include "Surface.h"
-#include "Utf8.h"
+#include "tests/fuzz/FixtureImages.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "toolkit/core/controls/Geometry.h"
+#include "toolkit/core/image/ImageCache.h"
+#include "toolkit/core/image/ImageDescriptor.h"
+#include "toolkit/core/render/RenderEngine.h"
+#include "toolkit/core/render/Surface.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "ClaimedPictureSize.h"
-#include "FuzzCheck.h"
-#include "ImageCache.h"
-#include "ImageDecoder.h"
+#include "tests/fuzz/ClaimedPictureSize.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "toolkit/core/image/ImageCache.h"
+#include "toolkit/core/image/ImageDecoder.h"
 
 namespace {
 

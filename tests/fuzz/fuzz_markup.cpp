@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "DialogBuilder.h"
-#include "FixedLineTextRenderer.h"
-#include "FixtureImages.h"
-#include "FuzzCheck.h"
-#include "Markup.h"
-#include "PaintManagerCore.h"
-#include "Surface.h"
+#include "tests/fuzz/FixtureImages.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/unit/FixedLineTextRenderer.h"
+#include "toolkit/core/markup/DialogBuilder.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/render/Surface.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ClientConfig.h"
-#include "FuzzCheck.h"
-#include "Markup.h"
-#include "Utf8.h"
+#include "app/ClientConfig.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FuzzCheck.h"
-#include "KitCommand.h"
-#include "PeHeaderView.h"
-#include "TrailerImage.h"
-#include "TrailerReport.h"
-#include "TrailerRules.h"
-#include "Utf8.h"
+#include "app/PeHeaderView.h"
+#include "app/TrailerRules.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "toolkit/core/text/Utf8.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/TrailerImage.h"
+#include "tools/kit/TrailerReport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "BrowserEvents.h"
+#include "tests/standin/BrowserEvents.h"
 
 #include <exdispid.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "Bstr.h"
+#include "tests/standin/Bstr.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "EventSinks.h"
+#include "tests/standin/EventSinks.h"
 
 // The DWebBrowserEvents2 events the stand-in fires, with their arguments laid out as the
 // system's browser lays them out: DISPPARAMS holds them last first, the page or frame as a

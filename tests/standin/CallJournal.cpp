@@ -1,4 +1,4 @@
-#include "CallJournal.h"
+#include "tests/standin/CallJournal.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "JsonObject.h"
+#include "tests/standin/JsonObject.h"
 
 // Everything one stand-in browser was asked (entries with "call"), everything it told or
 // asked its host (entries with "event") and what a test made its page do (entries with

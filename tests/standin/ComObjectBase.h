@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "StandinModule.h"
+#include "tests/standin/StandinModule.h"
 
 // Reference counting for the stand-in's COM objects. They all live in the apartment of the
 // thread that created the browser, so a plain count will do. Each live object keeps the DLL

@@ -1,7 +1,7 @@
-#include "DriverMailbox.h"
+#include "tests/standin/DriverMailbox.h"
 
-#include "JsonObject.h"
-#include "StandinModule.h"
+#include "tests/standin/JsonObject.h"
+#include "tests/standin/StandinModule.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MailboxProtocol.h"
-#include "ScopedHandle.h"
+#include "tests/standin/MailboxProtocol.h"
+#include "tests/standin/ScopedHandle.h"
 
 // One command from standin_driver.exe, and where its answer goes.
 struct DriverCommand {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MessagePump.h"
-#include "ScopedHandle.h"
+#include "tests/standin/MessagePump.h"
+#include "tests/standin/ScopedHandle.h"
 
 // Longer than any command of the driver takes to answer or give up.
 constexpr DWORD kDriverTimeoutMs = 60000;

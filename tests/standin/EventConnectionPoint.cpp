@@ -1,8 +1,8 @@
-#include "EventConnectionPoint.h"
+#include "tests/standin/EventConnectionPoint.h"
 
 #include <exdisp.h>
 
-#include "StandinBrowser.h"
+#include "tests/standin/StandinBrowser.h"
 
 EventConnectionPoint::EventConnectionPoint(StandinBrowser* browser) : m_browser(browser) {}
 

@@ -5,7 +5,7 @@
 #include <ocidl.h>
 #include <wrl/client.h>
 
-#include "ComObjectBase.h"
+#include "tests/standin/ComObjectBase.h"
 
 class StandinBrowser;
 

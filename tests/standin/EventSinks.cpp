@@ -1,4 +1,4 @@
-#include "EventSinks.h"
+#include "tests/standin/EventSinks.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "HtmlTitle.h"
+#include "tests/standin/HtmlTitle.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "JsonObject.h"
+#include "tests/standin/JsonObject.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "MailboxClient.h"
+#include "tests/standin/MailboxClient.h"
 
 #include <algorithm>
 

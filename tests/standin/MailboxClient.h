@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MailboxProtocol.h"
-#include "ScopedHandle.h"
+#include "tests/standin/MailboxProtocol.h"
+#include "tests/standin/ScopedHandle.h"
 
 // A live stand-in browser somewhere on this desktop, as its mailbox window names it.
 struct InstanceAddress {

@@ -1,9 +1,9 @@
-#include "PageFetcher.h"
+#include "tests/standin/PageFetcher.h"
 
 #include <urlmon.h>
 #include <wininet.h>
 
-#include "ScopedHandle.h"
+#include "tests/standin/ScopedHandle.h"
 
 namespace {
 

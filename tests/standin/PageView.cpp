@@ -1,6 +1,6 @@
-#include "PageView.h"
+#include "tests/standin/PageView.h"
 
-#include "StandinModule.h"
+#include "tests/standin/StandinModule.h"
 
 namespace {
 

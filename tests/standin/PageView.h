@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ScopedHandle.h"
+#include "tests/standin/ScopedHandle.h"
 
 // What the stand-in shows where a page would be: its instance, the address and title of the
 // page and what the browser is doing, as text on a light background, so that a screenshot of

@@ -1,7 +1,7 @@
-#include "StandinBodyElement.h"
+#include "tests/standin/StandinBodyElement.h"
 
-#include "Bstr.h"
-#include "VariantText.h"
+#include "tests/standin/Bstr.h"
+#include "tests/standin/VariantText.h"
 
 StandinBodyElement::StandinBodyElement(SharedJournal journal, unsigned document)
     : m_journal(std::move(journal)),

@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "CallJournal.h"
-#include "ComObjectBase.h"
-#include "StandinStyle.h"
-#include "UnimplementedHtmlElement.h"
+#include "tests/standin/CallJournal.h"
+#include "tests/standin/ComObjectBase.h"
+#include "tests/standin/StandinStyle.h"
+#include "tests/standin/UnimplementedHtmlElement.h"
 
 // The <body> of a stand-in document: keeps the attributes a host sets and its style.
 class StandinBodyElement final : public ComObjectBase<UnimplementedHtmlElement> {

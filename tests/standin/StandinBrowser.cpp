@@ -1,12 +1,12 @@
-#include "StandinBrowser.h"
+#include "tests/standin/StandinBrowser.h"
 
 #include <exdispid.h>
 
 #include <atomic>
 #include <cstdio>
 
-#include "Bstr.h"
-#include "EventConnectionPoint.h"
+#include "tests/standin/Bstr.h"
+#include "tests/standin/EventConnectionPoint.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -11,14 +11,14 @@
 #include <optional>
 #include <string>
 
-#include "CallJournal.h"
-#include "ComObjectBase.h"
-#include "DriverMailbox.h"
-#include "EventSinks.h"
-#include "PageView.h"
-#include "StandinDocument.h"
-#include "StandinFrame.h"
-#include "UnimplementedWebBrowser2.h"
+#include "tests/standin/CallJournal.h"
+#include "tests/standin/ComObjectBase.h"
+#include "tests/standin/DriverMailbox.h"
+#include "tests/standin/EventSinks.h"
+#include "tests/standin/PageView.h"
+#include "tests/standin/StandinDocument.h"
+#include "tests/standin/StandinFrame.h"
+#include "tests/standin/UnimplementedWebBrowser2.h"
 
 // The tests' WebBrowser control. It does what a host relies on the system's browser for,
 // with no HTML engine behind it: it activates in place in a window of its own, fires

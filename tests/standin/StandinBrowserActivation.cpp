@@ -1,8 +1,8 @@
 // How the stand-in lives in its host's window: the OLE object, in-place activation, keys and
 // drawing.
-#include "StandinBrowser.h"
+#include "tests/standin/StandinBrowser.h"
 
-#include "Bstr.h"
+#include "tests/standin/Bstr.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -1,6 +1,6 @@
 // How the stand-in navigates and loads pages, tells its host about them, and what a test can
 // make its page do through the driver.
-#include "StandinBrowser.h"
+#include "tests/standin/StandinBrowser.h"
 
 #include <downloadmgr.h>
 #include <mshtmdid.h>
@@ -8,9 +8,9 @@
 #include <servprov.h>
 #include <urlmon.h>
 
-#include "BrowserEvents.h"
-#include "HtmlTitle.h"
-#include "PageFetcher.h"
+#include "tests/standin/BrowserEvents.h"
+#include "tests/standin/HtmlTitle.h"
+#include "tests/standin/PageFetcher.h"
 
 using Microsoft::WRL::ComPtr;
 

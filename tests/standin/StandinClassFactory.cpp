@@ -1,6 +1,6 @@
-#include "StandinClassFactory.h"
+#include "tests/standin/StandinClassFactory.h"
 
-#include "StandinBrowser.h"
+#include "tests/standin/StandinBrowser.h"
 
 STDMETHODIMP StandinClassFactory::QueryInterface(REFIID iid, void** object) {
     if (!object) return E_POINTER;

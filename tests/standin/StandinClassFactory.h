@@ -4,7 +4,7 @@
 
 #include <unknwn.h>
 
-#include "ComObjectBase.h"
+#include "tests/standin/ComObjectBase.h"
 
 // Makes stand-in browsers for CoCreateInstance.
 class StandinClassFactory final : public ComObjectBase<IClassFactory> {

@@ -1,6 +1,6 @@
-#include "StandinDocument.h"
+#include "tests/standin/StandinDocument.h"
 
-#include "Bstr.h"
+#include "tests/standin/Bstr.h"
 
 StandinDocument::StandinDocument(SharedJournal journal, std::wstring url, std::wstring title)
     : m_journal(std::move(journal)),

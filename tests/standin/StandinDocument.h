@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "CallJournal.h"
-#include "ComObjectBase.h"
-#include "StandinBodyElement.h"
-#include "UnimplementedHtmlDocument2.h"
+#include "tests/standin/CallJournal.h"
+#include "tests/standin/ComObjectBase.h"
+#include "tests/standin/StandinBodyElement.h"
+#include "tests/standin/UnimplementedHtmlDocument2.h"
 
 // One loaded page: its address, its title and its body, and the UI handler a host gave it.
 // Each completed navigation of the top-level page makes a new one, as a real browser does,

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ComObjectBase.h"
+#include "tests/standin/ComObjectBase.h"
 
 // A frame inside the stand-in's page, as the pDisp of its navigation events: an object of
 // its own, so a host can tell a frame's navigation from the page's by comparing it with the

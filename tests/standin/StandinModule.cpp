@@ -1,12 +1,12 @@
 // The DLL's entry points: what COM and regsvr32 call.
-#include "StandinModule.h"
+#include "tests/standin/StandinModule.h"
 
 #include <exdisp.h>
 
 #include <atomic>
 
-#include "StandinClassFactory.h"
-#include "StandinRegistration.h"
+#include "tests/standin/StandinClassFactory.h"
+#include "tests/standin/StandinRegistration.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "StandinRegistration.h"
+#include "tests/standin/StandinRegistration.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ScopedHandle.h"
-#include "StandinModule.h"
+#include "tests/standin/ScopedHandle.h"
+#include "tests/standin/StandinModule.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "StandinStyle.h"
+#include "tests/standin/StandinStyle.h"
 
-#include "Bstr.h"
+#include "tests/standin/Bstr.h"
 
 STDMETHODIMP StandinStyle::QueryInterface(REFIID iid, void** object) {
     if (!object) return E_POINTER;

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "CallJournal.h"
-#include "ComObjectBase.h"
-#include "UnimplementedHtmlStyle.h"
+#include "tests/standin/CallJournal.h"
+#include "tests/standin/ComObjectBase.h"
+#include "tests/standin/UnimplementedHtmlStyle.h"
 
 // The style of the page body: keeps the properties a host sets, so a test can see that the
 // page lost its scroll bars and border.

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Bstr.h"
-#include "TestObject.h"
+#include "tests/standin/Bstr.h"
+#include "tests/standin/TestObject.h"
 
 // One event as the sink received it, with what was wrong with its arguments, if anything.
 struct SeenEvent {

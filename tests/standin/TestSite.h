@@ -9,7 +9,7 @@
 #include <servprov.h>
 #include <wrl/client.h>
 
-#include "TestObject.h"
+#include "tests/standin/TestObject.h"
 
 // What the test site answers, as the launcher's host answers.
 constexpr DWORD kHostUiFlags = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO;

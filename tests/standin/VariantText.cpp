@@ -1,8 +1,8 @@
-#include "VariantText.h"
+#include "tests/standin/VariantText.h"
 
 #include <oleauto.h>
 
-#include "Bstr.h"
+#include "tests/standin/Bstr.h"
 
 std::wstring VariantText(const VARIANT& value) {
     if (V_VT(&value) == VT_BSTR) return Bstr::TextOf(V_BSTR(&value));

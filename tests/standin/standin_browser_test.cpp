@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "Bstr.h"
-#include "DriverProcess.h"
-#include "MailboxProtocol.h"
-#include "MessagePump.h"
-#include "ScopedHandle.h"
-#include "TestObject.h"
-#include "TestSink.h"
-#include "TestSite.h"
+#include "tests/standin/Bstr.h"
+#include "tests/standin/DriverProcess.h"
+#include "tests/standin/MailboxProtocol.h"
+#include "tests/standin/MessagePump.h"
+#include "tests/standin/ScopedHandle.h"
+#include "tests/standin/TestObject.h"
+#include "tests/standin/TestSink.h"
+#include "tests/standin/TestSite.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "JsonObject.h"
-#include "MailboxClient.h"
-#include "ScopedHandle.h"
+#include "tests/standin/JsonObject.h"
+#include "tests/standin/MailboxClient.h"
+#include "tests/standin/ScopedHandle.h"
 
 namespace {
 

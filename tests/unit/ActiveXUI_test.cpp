@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ActiveXUI.h"
-#include "LayoutLoading.h"
-#include "PaintManagerCore.h"
-#include "WebBrowserUI.h"
+#include "tests/unit/LayoutLoading.h"
+#include "toolkit/core/controls/ActiveXUI.h"
+#include "toolkit/core/controls/WebBrowserUI.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "AttributeValues.h"
-#include "Utf8.h"
+#include "toolkit/core/markup/AttributeValues.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AxisMapping.h"
+#include "toolkit/core/render/AxisMapping.h"
 
 #include <gtest/gtest.h>
 

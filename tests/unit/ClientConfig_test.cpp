@@ -1,4 +1,4 @@
-#include "ClientConfig.h"
+#include "app/ClientConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "FixtureFile.h"
-#include "Utf8.h"
+#include "tests/unit/FixtureFile.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 

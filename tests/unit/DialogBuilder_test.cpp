@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "ButtonUI.h"
-#include "ContainerUI.h"
-#include "DialogBuilder.h"
-#include "LayoutLoading.h"
-#include "PaintManagerCore.h"
-#include "RecordingPaintContext.h"
-#include "ResourceArchive.h"
-#include "ZipFixtureBuilder.h"
+#include "tests/unit/LayoutLoading.h"
+#include "tests/unit/RecordingPaintContext.h"
+#include "tests/unit/ZipFixtureBuilder.h"
+#include "toolkit/core/archive/ResourceArchive.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/controls/ContainerUI.h"
+#include "toolkit/core/markup/DialogBuilder.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

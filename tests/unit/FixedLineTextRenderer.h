@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TextRenderer.h"
+#include "toolkit/core/text/TextRenderer.h"
 
 // A text renderer with exact metrics, so layout tests can predict every pixel: the default
 // font's lines are kDefaultLineHeight high, a declared font's lines are its size. Drawn text

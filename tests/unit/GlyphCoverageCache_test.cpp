@@ -1,4 +1,4 @@
-#include "GlyphCoverageCache.h"
+#include "toolkit/core/text/GlyphCoverageCache.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TrueTypeFace.h"
+#include "toolkit/core/text/TrueTypeFace.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ControlUI.h"
-#include "HitTest.h"
-#include "LayoutLoading.h"
-#include "PaintManagerCore.h"
+#include "tests/unit/LayoutLoading.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/window/HitTest.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ImageCache.h"
+#include "toolkit/core/image/ImageCache.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "EncodedTestImage.h"
+#include "tests/unit/EncodedTestImage.h"
 
 namespace {
 

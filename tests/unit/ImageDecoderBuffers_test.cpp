@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFile.h"
-#include "ImageCache.h"
+#include "tests/unit/FixtureFile.h"
+#include "toolkit/core/image/ImageCache.h"
 
 namespace {
 

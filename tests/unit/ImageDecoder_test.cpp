@@ -1,4 +1,4 @@
-#include "ImageDecoder.h"
+#include "toolkit/core/image/ImageDecoder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "EncodedTestImage.h"
-#include "FixtureFile.h"
-#include "ImageCache.h"
+#include "tests/unit/EncodedTestImage.h"
+#include "tests/unit/FixtureFile.h"
+#include "toolkit/core/image/ImageCache.h"
 
 namespace {
 

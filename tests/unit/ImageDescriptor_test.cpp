@@ -1,4 +1,4 @@
-#include "ImageDescriptor.h"
+#include "toolkit/core/image/ImageDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Utf8.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 

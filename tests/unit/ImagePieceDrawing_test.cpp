@@ -1,4 +1,4 @@
-#include "ImagePieceDrawing.h"
+#include "toolkit/core/render/ImagePieceDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ReferencePixelMath.h"
+#include "tests/unit/ReferencePixelMath.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ uint32_t Lerp(uint32_t a, uint32_t b, uint32_t weight) {
     return out;
 }
 
-using reference_pixels::Over;
 using reference_pixels::Faded;
+using reference_pixels::Over;
 
 struct Picture {
     int width;

@@ -1,4 +1,4 @@
-#include "JpegHuffmanTables.h"
+#include "toolkit/core/image/JpegHuffmanTables.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FixtureFile.h"
-#include "ImageCache.h"
+#include "tests/unit/FixtureFile.h"
+#include "toolkit/core/image/ImageCache.h"
 
 namespace {
 

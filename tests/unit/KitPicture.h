@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ImageCache.h"
-#include "KitProcess.h"
+#include "tests/unit/KitProcess.h"
+#include "toolkit/core/image/ImageCache.h"
 
 // A PNG that the kit wrote, read back: what its header says and its pixels, decoded by the
 // launcher's own decoder (premultiplied 0xAARRGGBB words, which for opaque pixels are the

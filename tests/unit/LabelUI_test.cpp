@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "ButtonUI.h"
-#include "LabelUI.h"
-#include "LayoutLoading.h"
-#include "PaintManagerCore.h"
-#include "RecordingPaintContext.h"
+#include "tests/unit/LayoutLoading.h"
+#include "tests/unit/RecordingPaintContext.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/controls/LabelUI.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "ControlUI.h"
-#include "DialogBuilder.h"
-#include "Markup.h"
-#include "PaintManagerCore.h"
-#include "Utf8.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/markup/DialogBuilder.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/text/Utf8.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 // Reading layouts in tests: from text written in the test, or from a fixture file under
 // tests/fixtures/layouts read as the launcher reads its package entries (UTF-8 bytes).

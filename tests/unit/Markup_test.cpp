@@ -1,4 +1,4 @@
-#include "Markup.h"
+#include "toolkit/core/markup/Markup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "FixtureFile.h"
-#include "Utf8.h"
+#include "tests/unit/FixtureFile.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ButtonUI.h"
-#include "ContainerUI.h"
-#include "FixedLineTextRenderer.h"
-#include "LayoutLoading.h"
-#include "NotifyPump.h"
-#include "PaintManagerCore.h"
-#include "RecordingPaintContext.h"
+#include "tests/unit/FixedLineTextRenderer.h"
+#include "tests/unit/LayoutLoading.h"
+#include "tests/unit/RecordingPaintContext.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/controls/ContainerUI.h"
+#include "toolkit/core/window/NotifyPump.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

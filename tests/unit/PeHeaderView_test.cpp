@@ -1,4 +1,4 @@
-#include "PeHeaderView.h"
+#include "app/PeHeaderView.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TinyPe32.h"
+#include "tests/unit/TinyPe32.h"
 
 namespace {
 

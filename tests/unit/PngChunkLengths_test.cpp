@@ -1,12 +1,12 @@
-#include "PngChunkLengths.h"
+#include "toolkit/core/image/PngChunkLengths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "FixtureFile.h"
-#include "ImageCache.h"
+#include "tests/unit/FixtureFile.h"
+#include "toolkit/core/image/ImageCache.h"
 
 namespace {
 

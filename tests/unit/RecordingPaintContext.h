@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "PaintContext.h"
+#include "toolkit/core/render/PaintContext.h"
 
 // Records what controls paint instead of drawing it: which image descriptors and texts, in
 // which order, where and clipped to what.

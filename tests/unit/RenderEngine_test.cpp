@@ -1,4 +1,4 @@
-#include "RenderEngine.h"
+#include "toolkit/core/render/RenderEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "EncodedTestImage.h"
-#include "RowCompositing.h"
+#include "tests/unit/EncodedTestImage.h"
+#include "toolkit/core/render/RowCompositing.h"
 
 namespace {
 

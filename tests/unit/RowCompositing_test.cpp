@@ -1,16 +1,16 @@
-#include "RowCompositing.h"
+#include "toolkit/core/render/RowCompositing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ReferencePixelMath.h"
+#include "tests/unit/ReferencePixelMath.h"
 
 namespace {
 
-using reference_pixels::Over;
 using reference_pixels::Faded;
+using reference_pixels::Over;
 
 // A destination whose every pixel differs, so a skipped or misplaced pixel shows.
 std::vector<uint32_t> Underneath(size_t count) {

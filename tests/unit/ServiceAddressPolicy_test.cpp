@@ -1,4 +1,4 @@
-#include "ServiceAddressPolicy.h"
+#include "launcher/ServiceAddressPolicy.h"
 
 #include <gtest/gtest.h>
 

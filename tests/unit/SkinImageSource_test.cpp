@@ -1,4 +1,4 @@
-#include "SkinImageSource.h"
+#include "toolkit/core/image/SkinImageSource.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "EncodedTestImage.h"
-#include "ImageCache.h"
-#include "ResourceArchive.h"
-#include "Utf8.h"
-#include "ZipFixtureBuilder.h"
+#include "tests/unit/EncodedTestImage.h"
+#include "tests/unit/ZipFixtureBuilder.h"
+#include "toolkit/core/archive/ResourceArchive.h"
+#include "toolkit/core/image/ImageCache.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 

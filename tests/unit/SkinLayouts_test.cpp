@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "ButtonUI.h"
-#include "ContainerUI.h"
-#include "FixedLineTextRenderer.h"
-#include "LabelUI.h"
-#include "LayoutLoading.h"
-#include "PaintManagerCore.h"
-#include "WebBrowserUI.h"
+#include "tests/unit/FixedLineTextRenderer.h"
+#include "tests/unit/LayoutLoading.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/controls/ContainerUI.h"
+#include "toolkit/core/controls/LabelUI.h"
+#include "toolkit/core/controls/WebBrowserUI.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ContainerUI.h"
-#include "FixedLineTextRenderer.h"
-#include "LayoutLoading.h"
-#include "PaintManagerCore.h"
+#include "tests/unit/FixedLineTextRenderer.h"
+#include "tests/unit/LayoutLoading.h"
+#include "toolkit/core/controls/ContainerUI.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FixtureFile.h"
+#include "tests/unit/FixtureFile.h"
 
 // The real PE32 image the trailer tests start from (tests/fixtures/trailer/tiny-pe32.c says
 // how it was built), and the header fields they edit in copies of it. Its five sections end

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "KitProcess.h"
-#include "TinyPe32.h"
+#include "tests/unit/KitProcess.h"
+#include "tests/unit/TinyPe32.h"
 
 namespace {
 

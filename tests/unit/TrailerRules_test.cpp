@@ -1,4 +1,4 @@
-#include "TrailerRules.h"
+#include "app/TrailerRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TrayTip.h"
+#include "launcher/TrayTip.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ const TipCase kTipCases[] = {
     {"pair ends right at the limit", Letters(kMaxUnits - 2) + kHigh + kLow + u"yy",
      Letters(kMaxUnits - 2) + kHigh + kLow},
     {"cut would split a pair", Letters(kMaxUnits - 1) + kHigh + kLow, Letters(kMaxUnits - 1)},
-    {"pair that fits whole is kept", Letters(kMaxUnits - 2) + kHigh + kLow, Letters(kMaxUnits - 2) + kHigh + kLow},
+    {"pair that fits whole is kept", Letters(kMaxUnits - 2) + kHigh + kLow,
+     Letters(kMaxUnits - 2) + kHigh + kLow},
     {"lone high surrogate at the limit is cut like any unit", Letters(kMaxUnits - 1) + kHigh + u"y",
      Letters(kMaxUnits - 1) + kHigh},
     {"Chinese name", u"\u5FAE\u7AEF", u"\u5FAE\u7AEF"},

@@ -1,4 +1,4 @@
-#include "TrueTypeFace.h"
+#include "toolkit/core/text/TrueTypeFace.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TrueTypeTextRenderer.h"
+#include "toolkit/core/text/TrueTypeTextRenderer.h"
 
 namespace {
 

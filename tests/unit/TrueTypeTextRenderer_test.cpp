@@ -1,4 +1,4 @@
-#include "TrueTypeTextRenderer.h"
+#include "toolkit/core/text/TrueTypeTextRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TrueTypeFace.h"
+#include "toolkit/core/text/TrueTypeFace.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZipCrc32.h"
+#include "toolkit/core/archive/ZipCrc32.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -23,10 +23,14 @@ std::vector<uint8_t> RandomBytes(size_t count) {
 
 const char* NameOf(ZipCrc32Method method) {
     switch (method) {
-        case ZipCrc32Method::Table: return "Table";
-        case ZipCrc32Method::Carryless128: return "Carryless128";
-        case ZipCrc32Method::Carryless256: return "Carryless256";
-        case ZipCrc32Method::Carryless512: return "Carryless512";
+        case ZipCrc32Method::Table:
+            return "Table";
+        case ZipCrc32Method::Carryless128:
+            return "Carryless128";
+        case ZipCrc32Method::Carryless256:
+            return "Carryless256";
+        case ZipCrc32Method::Carryless512:
+            return "Carryless512";
     }
     return "?";
 }
@@ -37,7 +41,9 @@ TEST(ZipCrc32, KnownValues) {
     EXPECT_EQ(ZipCrc32({reinterpret_cast<const uint8_t*>(digits.data()), digits.size()}), 0xCBF43926u);
 }
 
-TEST(ZipCrc32, TheTablesAreAlwaysThere) { EXPECT_TRUE(ZipCrc32MethodAvailable(ZipCrc32Method::Table)); }
+TEST(ZipCrc32, TheTablesAreAlwaysThere) {
+    EXPECT_TRUE(ZipCrc32MethodAvailable(ZipCrc32Method::Table));
+}
 
 // Every method this processor runs, so that a path ZipCrc32 does not pick here is still
 // held to zlib's answer. A machine without a path skips it and says so.
@@ -46,7 +52,9 @@ protected:
     void SetUp() override {
         if (!ZipCrc32MethodAvailable(GetParam())) GTEST_SKIP() << NameOf(GetParam()) << " does not run here";
     }
-    uint32_t Crc(const uint8_t* bytes, size_t length) const { return ZipCrc32Using(GetParam(), {bytes, length}); }
+    uint32_t Crc(const uint8_t* bytes, size_t length) const {
+        return ZipCrc32Using(GetParam(), {bytes, length});
+    }
 };
 
 // Each path has a step of four registers, a register of its own, and 16-byte lanes and
@@ -77,7 +85,8 @@ TEST_P(ZipCrc32ByMethod, SameAsZlibForLargeBuffers) {
 TEST_P(ZipCrc32ByMethod, SameAsZlibForUniformBytes) {
     for (uint8_t value : {0x00, 0xFF, 0x80}) {
         const std::vector<uint8_t> bytes(1000, value);
-        EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size())) << "byte " << int{value};
+        EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size()))
+            << "byte " << int{value};
     }
 }
 
@@ -88,7 +97,8 @@ TEST_P(ZipCrc32ByMethod, OneChangedBitChangesIt) {
     for (size_t at : {size_t{0}, size_t{3}, size_t{200}, size_t{511}, size_t{999}}) {
         bytes[at] ^= 0x10;
         EXPECT_NE(Crc(bytes.data(), bytes.size()), before) << "bit flipped at " << at;
-        EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size())) << "bit flipped at " << at;
+        EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size()))
+            << "bit flipped at " << at;
         bytes[at] ^= 0x10;
     }
 }
@@ -96,13 +106,16 @@ TEST_P(ZipCrc32ByMethod, OneChangedBitChangesIt) {
 INSTANTIATE_TEST_SUITE_P(EveryMethod, ZipCrc32ByMethod,
                          testing::Values(ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
                                          ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512),
-                         [](const testing::TestParamInfo<ZipCrc32Method>& info) { return NameOf(info.param); });
+                         [](const testing::TestParamInfo<ZipCrc32Method>& info) {
+                             return NameOf(info.param);
+                         });
 
 // What ZipCrc32 itself picks must agree too, around the points where it changes path.
 TEST(ZipCrc32, SameAsZlibAtEveryPathBoundary) {
     const std::vector<uint8_t> bytes = RandomBytes(2048);
     for (size_t length = 0; length <= 600; ++length) {
-        ASSERT_EQ(ZipCrc32({bytes.data() + 1, length}), ZlibCrc32(bytes.data() + 1, length)) << "length " << length;
+        ASSERT_EQ(ZipCrc32({bytes.data() + 1, length}), ZlibCrc32(bytes.data() + 1, length))
+            << "length " << length;
     }
 }
 

@@ -9,15 +9,15 @@
 #include <memory>
 #include <string>
 
-#include "ClientConfig.h"
-#include "ControlUI.h"
-#include "DialogBuilder.h"
-#include "LayoutLoading.h"
-#include "Markup.h"
-#include "PaintManagerCore.h"
-#include "ResourceArchive.h"
-#include "ZipArchive.h"
-#include "ZipFixtureBuilder.h"
+#include "app/ClientConfig.h"
+#include "tests/unit/LayoutLoading.h"
+#include "tests/unit/ZipFixtureBuilder.h"
+#include "toolkit/core/archive/ResourceArchive.h"
+#include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/markup/DialogBuilder.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "KitProcess.h"
+#include "tests/unit/KitProcess.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "KitProcess.h"
-#include "ZipFixtureBuilder.h"
+#include "tests/unit/KitProcess.h"
+#include "tests/unit/ZipFixtureBuilder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "KitProcess.h"
+#include "tests/unit/KitProcess.h"
 
 namespace {
 

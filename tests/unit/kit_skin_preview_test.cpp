@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "EncodedTestImage.h"
-#include "KitPicture.h"
-#include "KitProcess.h"
+#include "tests/unit/EncodedTestImage.h"
+#include "tests/unit/KitPicture.h"
+#include "tests/unit/KitProcess.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "ImageCache.h"
-#include "KitPicture.h"
-#include "KitProcess.h"
+#include "tests/unit/KitPicture.h"
+#include "tests/unit/KitProcess.h"
+#include "toolkit/core/image/ImageCache.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ResourceArchive.h"
-#include "ZipFixtureBuilder.h"
+#include "tests/unit/ZipFixtureBuilder.h"
+#include "toolkit/core/archive/ResourceArchive.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ protected:
     }
 };
 
-std::string TextOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string TextOf(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 }  // namespace
 
@@ -28,8 +30,8 @@ TEST_F(ResourceArchiveTest, BeforeAnyPackageNothingIsOpenAndReadsSaySo) {
     EXPECT_TRUE(CResourceArchive::GetResourceZip().IsEmpty());
     EXPECT_FALSE(CResourceArchive::IsCachedResourceZip());
     EXPECT_EQ(CResourceArchive::GetResourceZipHandle(), nullptr);
-    for (const ZipEntryRead& read : {CResourceArchive::ReadLayoutEntry(u"login.xml"),
-                                     CResourceArchive::ReadImageEntry(u"bg.png")}) {
+    for (const ZipEntryRead& read :
+         {CResourceArchive::ReadLayoutEntry(u"login.xml"), CResourceArchive::ReadImageEntry(u"bg.png")}) {
         EXPECT_EQ(read.status, ZipReadStatus::CannotOpen);
         EXPECT_EQ(ZipReadReason(read.status), u"Error opening zip file");
     }

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "ClientConfig.h"
-#include "ImageDescriptor.h"
-#include "Markup.h"
-#include "Utf8.h"
+#include "app/ClientConfig.h"
+#include "toolkit/core/image/ImageDescriptor.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 

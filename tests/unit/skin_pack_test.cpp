@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ZipArchive.h"
-#include "ZipFormat.h"
+#include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/archive/ZipFormat.h"
 
 namespace fs = std::filesystem;
 namespace zf = zip_format;
@@ -64,9 +64,9 @@ protected:
     };
     Run Pack(const fs::path& folder, const fs::path& output) const {
         const fs::path errors = m_root / "stderr.txt";
-        const std::string command = ShellQuoted(KitPath().string()) + " skin pack " + ShellQuoted(folder.string()) +
-                                    " -o " + ShellQuoted(output.string()) + " >/dev/null 2>" +
-                                    ShellQuoted(errors.string());
+        const std::string command = ShellQuoted(KitPath().string()) + " skin pack " +
+                                    ShellQuoted(folder.string()) + " -o " + ShellQuoted(output.string()) +
+                                    " >/dev/null 2>" + ShellQuoted(errors.string());
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errors)};
     }
@@ -89,7 +89,8 @@ std::string EveryByteValue() {
 
 TEST_F(SkinPackTest, PackedFilesReadBackThroughTheLaunchersReader) {
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"login.xml", "\xEF\xBB\xBF<Window size=\"400,300\">\r\n<Container bkimage=\"bg.png\" />\r\n</Window>\r\n"},
+        {"login.xml",
+         "\xEF\xBB\xBF<Window size=\"400,300\">\r\n<Container bkimage=\"bg.png\" />\r\n</Window>\r\n"},
         {"playGameWindow.xml", std::string(20000, ' ') + "<Window />"},
         {"bg.png", EveryByteValue() + EveryByteValue()},
         {"Close_N.png", "\x89PNG\r\n\x1a\n"},
@@ -101,13 +102,15 @@ TEST_F(SkinPackTest, PackedFilesReadBackThroughTheLaunchersReader) {
     const Run run = Pack(Skin(), Package());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string package = ReadText(Package());
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package.data()), package.size());
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package.data()),
+                                              package.size());
     std::string whyNot;
     const std::optional<CZipArchive> archive = CZipArchive::Open(bytes, &whyNot);
     ASSERT_TRUE(archive) << whyNot;
 
     // Sorted by name, byte for byte: capitals first.
-    const std::vector<std::string> order = {"Close_N.png", "bg.png", "empty.png", "login.xml", "playGameWindow.xml"};
+    const std::vector<std::string> order = {"Close_N.png", "bg.png", "empty.png", "login.xml",
+                                            "playGameWindow.xml"};
     ASSERT_EQ(archive->Entries().size(), order.size());
     for (std::size_t index = 0; index < order.size(); ++index) {
         const ZipEntryInfo& entry = archive->Entries()[index];
@@ -142,7 +145,8 @@ TEST_F(SkinPackTest, TheSameFilesGiveTheSamePackage) {
     WriteText(Skin() / "login.xml", "<Window />");
     WriteText(Skin() / "bg.png", EveryByteValue());
     ASSERT_EQ(Pack(Skin(), Out() / "first.zip").exitCode, 0);
-    fs::last_write_time(Skin() / "bg.png", fs::last_write_time(Skin() / "bg.png") - std::chrono::hours(24 * 400));
+    fs::last_write_time(Skin() / "bg.png",
+                        fs::last_write_time(Skin() / "bg.png") - std::chrono::hours(24 * 400));
     ASSERT_EQ(Pack(Skin(), Out() / "second.zip").exitCode, 0);
     EXPECT_EQ(ReadText(Out() / "first.zip"), ReadText(Out() / "second.zip"));
 }
@@ -151,11 +155,12 @@ TEST_F(SkinPackTest, RefusesFoldersItCannotPackAndWritesNothing) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> prepare;  // given the skin folder
-        std::string named;                            // the message names this
+        std::string named;                             // the message names this
     };
     const std::vector<Case> cases = {
         {"a subfolder", [](const fs::path& skin) { fs::create_directories(skin / "images"); }, "'images'"},
-        {"a non-ASCII name", [](const fs::path& skin) { WriteText(skin / "\xE7\x99\xBB\xE5\xBD\x95.png", "x"); },
+        {"a non-ASCII name",
+         [](const fs::path& skin) { WriteText(skin / "\xE7\x99\xBB\xE5\xBD\x95.png", "x"); },
          "'\xE7\x99\xBB\xE5\xBD\x95.png'"},
         {"names differing only in case",
          [](const fs::path& skin) {
@@ -163,7 +168,8 @@ TEST_F(SkinPackTest, RefusesFoldersItCannotPackAndWritesNothing) {
              WriteText(skin / "close.png", "b");
          },
          "'close.png'"},
-        {"a link to nowhere", [](const fs::path& skin) { fs::create_symlink(skin / "gone.png", skin / "link.png"); },
+        {"a link to nowhere",
+         [](const fs::path& skin) { fs::create_symlink(skin / "gone.png", skin / "link.png"); },
          "'link.png'"},
     };
     for (const Case& c : cases) {

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "ZipArchive.h"
-#include "ZipFixtureBuilder.h"
-#include "ZipFormat.h"
+#include "tests/unit/ZipFixtureBuilder.h"
+#include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/archive/ZipFormat.h"
 
 namespace zf = zip_format;
 
 namespace {
 
-std::string TextOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string TextOf(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 std::vector<std::uint8_t> FixtureFile(const std::string& name) {
     std::ifstream file(std::string(MC_FIXTURES_DIR) + "/zip/" + name, std::ios::binary);
@@ -117,7 +119,8 @@ TEST(ZipArchiveRead, ReadsStoredAndDeflatedEntriesExactly) {
 }
 
 TEST(ZipArchiveRead, ReadsEntriesWhoseSizesFollowInADataDescriptor) {
-    const ZipFixture zip = BuildZipFixture({{"login.xml", kLoginXml, 8, true}, {"bg.png", AllByteValues(), 0, true}});
+    const ZipFixture zip =
+        BuildZipFixture({{"login.xml", kLoginXml, 8, true}, {"bg.png", AllByteValues(), 0, true}});
     const std::optional<CZipArchive> archive = CZipArchive::Open(zip.View());
     ASSERT_TRUE(archive);
     EXPECT_EQ(TextOf(archive->Read(u"login.xml", ZipSizeLimit::Layout).bytes), kLoginXml);
@@ -152,8 +155,8 @@ TEST(ZipArchiveOpen, FindsTheEndRecordBehindAnyComment) {
         "",
         "built by the skin step",
         // A signature inside the comment whose comment length falls short of the end.
-        "a false end record: " + std::string("PK\x05\x06", 4) + std::string(16, '-') + std::string("\x02\x00", 2) +
-            std::string(10, '-'),
+        "a false end record: " + std::string("PK\x05\x06", 4) + std::string(16, '-') +
+            std::string("\x02\x00", 2) + std::string(10, '-'),
         std::string(zf::kMaxCommentLength, 'c'),
     };
     for (const std::string& comment : comments) {
@@ -230,10 +233,8 @@ TEST(ZipArchiveLookup, FoldsAsciiCaseTurnsBackslashesAndMatchesOtherBytesExactly
 }
 
 TEST(ZipArchiveLookup, FirstMatchWins) {
-    const ZipFixture zip = BuildZipFixture({{"other.xml", "other"},
-                                            {"Dup.xml", "first"},
-                                            {"dup.xml", "second"},
-                                            {"DUP.XML", "third"}});
+    const ZipFixture zip = BuildZipFixture(
+        {{"other.xml", "other"}, {"Dup.xml", "first"}, {"dup.xml", "second"}, {"DUP.XML", "third"}});
     const std::optional<CZipArchive> archive = CZipArchive::Open(zip.View());
     ASSERT_TRUE(archive);
     for (const char16_t* request : {u"Dup.xml", u"dup.xml", u"DUP.XML", u"dUP.xml"}) {
@@ -249,7 +250,9 @@ TEST(ZipArchiveLookup, NamesOf256CharactersOrMoreAreNotFound) {
     const ZipFixture zip = BuildZipFixture({{longest, "255"}, {tooLong, "256"}});
     const std::optional<CZipArchive> archive = CZipArchive::Open(zip.View());
     ASSERT_TRUE(archive);
-    EXPECT_EQ(TextOf(archive->Read(std::u16string(longest.begin(), longest.end()), ZipSizeLimit::Layout).bytes), "255");
+    EXPECT_EQ(
+        TextOf(archive->Read(std::u16string(longest.begin(), longest.end()), ZipSizeLimit::Layout).bytes),
+        "255");
     EXPECT_EQ(archive->Read(std::u16string(tooLong.begin(), tooLong.end()), ZipSizeLimit::Layout).status,
               ZipReadStatus::NotFound);
 }
@@ -338,9 +341,10 @@ TEST(ZipArchiveLimits, RefusesSizesTheDataCannotYield) {
         std::string why;  // the refusal must be for this reason, not a later failed inflate
     };
     const std::vector<Case> cases = {
-        {"4 GiB from 100 KiB", 100 * 1024, 0xFFFFFFF0, ZipReadStatus::TooLarge, std::to_string(kLargestEntrySize)},
-        {"above the ceiling, within deflate's ratio", 100 * 1024, kLargestEntrySize + 1, ZipReadStatus::TooLarge,
+        {"4 GiB from 100 KiB", 100 * 1024, 0xFFFFFFF0, ZipReadStatus::TooLarge,
          std::to_string(kLargestEntrySize)},
+        {"above the ceiling, within deflate's ratio", 100 * 1024, kLargestEntrySize + 1,
+         ZipReadStatus::TooLarge, std::to_string(kLargestEntrySize)},
         {"1 MiB from a few bytes", 4, 1024 * 1024, ZipReadStatus::CannotUnzip, "can yield at most"},
     };
     for (const Case& c : cases) {
@@ -363,7 +367,8 @@ TEST(ZipArchiveLimits, RefusesSizesTheDataCannotYield) {
 TEST(ZipArchiveOpen, RefusesEveryTruncation) {
     for (const ZipFixture& zip : {TwoEntryFixture(), BuildZipFixture({{"login.xml", kLoginXml, 8}})}) {
         for (std::size_t length = 0; length < zip.bytes.size(); ++length) {
-            const std::vector<std::uint8_t> prefix(zip.bytes.begin(), zip.bytes.begin() + static_cast<long>(length));
+            const std::vector<std::uint8_t> prefix(zip.bytes.begin(),
+                                                   zip.bytes.begin() + static_cast<long>(length));
             std::string whyNot;
             EXPECT_FALSE(CZipArchive::Open(prefix, &whyNot)) << "cut to " << length << " bytes";
             EXPECT_FALSE(whyNot.empty());
@@ -382,18 +387,24 @@ TEST(ZipArchiveOpen, RefusesArchivesWhoseStructureLies) {
         {"comment length one more", [](ZipFixture& z) { z.Put16(z.endRecordAt + end::kCommentLength, 4); }},
         {"comment length one less", [](ZipFixture& z) { z.Put16(z.endRecordAt + end::kCommentLength, 2); }},
         {"directory offset one late",
-         [](ZipFixture& z) { z.Put32(z.endRecordAt + end::kCentralDirectoryOffset, z.centralDirectoryAt + 1); }},
+         [](ZipFixture& z) {
+             z.Put32(z.endRecordAt + end::kCentralDirectoryOffset, z.centralDirectoryAt + 1);
+         }},
         {"directory offset one early",
-         [](ZipFixture& z) { z.Put32(z.endRecordAt + end::kCentralDirectoryOffset, z.centralDirectoryAt - 1); }},
+         [](ZipFixture& z) {
+             z.Put32(z.endRecordAt + end::kCentralDirectoryOffset, z.centralDirectoryAt - 1);
+         }},
         {"directory offset beyond the file",
          [](ZipFixture& z) { z.Put32(z.endRecordAt + end::kCentralDirectoryOffset, 0x7FFFFFF0); }},
         {"directory size one more",
          [](ZipFixture& z) {
-             z.Put32(z.endRecordAt + end::kCentralDirectorySize, z.Get32(z.endRecordAt + end::kCentralDirectorySize) + 1);
+             z.Put32(z.endRecordAt + end::kCentralDirectorySize,
+                     z.Get32(z.endRecordAt + end::kCentralDirectorySize) + 1);
          }},
         {"directory size one less",
          [](ZipFixture& z) {
-             z.Put32(z.endRecordAt + end::kCentralDirectorySize, z.Get32(z.endRecordAt + end::kCentralDirectorySize) - 1);
+             z.Put32(z.endRecordAt + end::kCentralDirectorySize,
+                     z.Get32(z.endRecordAt + end::kCentralDirectorySize) - 1);
          }},
         {"directory size far beyond the file",
          [](ZipFixture& z) { z.Put32(z.endRecordAt + end::kCentralDirectorySize, 0xFFFFFFF0); }},
@@ -407,45 +418,61 @@ TEST(ZipArchiveOpen, RefusesArchivesWhoseStructureLies) {
              z.Put16(z.endRecordAt + end::kEntriesOnDisk, 1);
              z.Put16(z.endRecordAt + end::kTotalEntries, 1);
          }},
-        {"entries on this disk differ from the total", [](ZipFixture& z) { z.Put16(z.endRecordAt + end::kEntriesOnDisk, 1); }},
+        {"entries on this disk differ from the total",
+         [](ZipFixture& z) { z.Put16(z.endRecordAt + end::kEntriesOnDisk, 1); }},
         {"second disk", [](ZipFixture& z) { z.Put16(z.endRecordAt + end::kDiskNumber, 1); }},
         {"ZIP64 entry count",
          [](ZipFixture& z) {
              z.Put16(z.endRecordAt + end::kEntriesOnDisk, 0xFFFF);
              z.Put16(z.endRecordAt + end::kTotalEntries, 0xFFFF);
          }},
-        {"ZIP64 directory offset", [](ZipFixture& z) { z.Put32(z.endRecordAt + end::kCentralDirectoryOffset, 0xFFFFFFFF); }},
-        {"ZIP64 directory size", [](ZipFixture& z) { z.Put32(z.endRecordAt + end::kCentralDirectorySize, 0xFFFFFFFF); }},
+        {"ZIP64 directory offset",
+         [](ZipFixture& z) { z.Put32(z.endRecordAt + end::kCentralDirectoryOffset, 0xFFFFFFFF); }},
+        {"ZIP64 directory size",
+         [](ZipFixture& z) { z.Put32(z.endRecordAt + end::kCentralDirectorySize, 0xFFFFFFFF); }},
         {"ZIP64 end locator before the end record",
          [](ZipFixture& z) {
              std::vector<std::uint8_t> locator(kZip64EndLocatorSize, 0);
              locator[0] = 0x50, locator[1] = 0x4B, locator[2] = 0x06, locator[3] = 0x07;
-             z.bytes.insert(z.bytes.begin() + static_cast<long>(z.endRecordAt), locator.begin(), locator.end());
+             z.bytes.insert(z.bytes.begin() + static_cast<long>(z.endRecordAt), locator.begin(),
+                            locator.end());
          }},
         {"central record signature", [](ZipFixture& z) { z.Put32(z.centralRecordAt[1], 0x02014b51); }},
         {"central name runs past the directory",
          [](ZipFixture& z) { z.Put16(z.centralRecordAt[1] + central::kNameLength, 0xFFFF); }},
         {"central extra field runs into the next record",
          [](ZipFixture& z) { z.Put16(z.centralRecordAt[0] + central::kExtraLength, 1); }},
-        {"ZIP64 compressed size", [](ZipFixture& z) { z.Put32(z.centralRecordAt[0] + central::kCompressedSize, 0xFFFFFFFF); }},
-        {"ZIP64 size", [](ZipFixture& z) { z.Put32(z.centralRecordAt[0] + central::kUncompressedSize, 0xFFFFFFFF); }},
-        {"ZIP64 local offset", [](ZipFixture& z) { z.Put32(z.centralRecordAt[1] + central::kLocalHeaderOffset, 0xFFFFFFFF); }},
-        {"entry on another disk", [](ZipFixture& z) { z.Put16(z.centralRecordAt[0] + central::kDiskStart, 1); }},
+        {"ZIP64 compressed size",
+         [](ZipFixture& z) { z.Put32(z.centralRecordAt[0] + central::kCompressedSize, 0xFFFFFFFF); }},
+        {"ZIP64 size",
+         [](ZipFixture& z) { z.Put32(z.centralRecordAt[0] + central::kUncompressedSize, 0xFFFFFFFF); }},
+        {"ZIP64 local offset",
+         [](ZipFixture& z) { z.Put32(z.centralRecordAt[1] + central::kLocalHeaderOffset, 0xFFFFFFFF); }},
+        {"entry on another disk",
+         [](ZipFixture& z) { z.Put16(z.centralRecordAt[0] + central::kDiskStart, 1); }},
         {"local offset into the directory",
-         [](ZipFixture& z) { z.Put32(z.centralRecordAt[0] + central::kLocalHeaderOffset, z.centralDirectoryAt); }},
+         [](ZipFixture& z) {
+             z.Put32(z.centralRecordAt[0] + central::kLocalHeaderOffset, z.centralDirectoryAt);
+         }},
         {"local offset past the end",
          [](ZipFixture& z) { z.Put32(z.centralRecordAt[1] + central::kLocalHeaderOffset, 0x7FFFFFF0); }},
         {"local offset off a header",
-         [](ZipFixture& z) { z.Put32(z.centralRecordAt[1] + central::kLocalHeaderOffset, z.localHeaderAt[1] + 1); }},
+         [](ZipFixture& z) {
+             z.Put32(z.centralRecordAt[1] + central::kLocalHeaderOffset, z.localHeaderAt[1] + 1);
+         }},
         {"local header signature", [](ZipFixture& z) { z.Put32(z.localHeaderAt[0], 0x04034b51); }},
         {"last entry's data runs into the directory",
-         [](ZipFixture& z) { z.Put32(z.centralRecordAt[1] + central::kCompressedSize, CompressedSize(z, 1) + 1); }},
+         [](ZipFixture& z) {
+             z.Put32(z.centralRecordAt[1] + central::kCompressedSize, CompressedSize(z, 1) + 1);
+         }},
         {"compressed size beyond the file",
          [](ZipFixture& z) { z.Put32(z.centralRecordAt[0] + central::kCompressedSize, 0xFFFFFFF0); }},
         {"local extra field runs past the data",
          [](ZipFixture& z) { z.Put16(z.localHeaderAt[1] + local::kExtraLength, 0xFFFF); }},
         {"two entries share one local header",
-         [](ZipFixture& z) { z.Put32(z.centralRecordAt[1] + central::kLocalHeaderOffset, z.localHeaderAt[0]); }},
+         [](ZipFixture& z) {
+             z.Put32(z.centralRecordAt[1] + central::kLocalHeaderOffset, z.localHeaderAt[0]);
+         }},
         {"an entry's data runs over the next entry",
          [](ZipFixture& z) {
              z.Put32(z.centralRecordAt[0] + central::kCompressedSize, CompressedSize(z, 0) + 1);
@@ -490,10 +517,15 @@ TEST(ZipArchiveRead, RefusesEntriesThatCannotBeUnzipped) {
          }},
         {"local method differs", 0, [](ZipFixture& z) { z.Put16(z.localHeaderAt[0] + local::kMethod, 0); }},
         {"local CRC differs", 0,
-         [](ZipFixture& z) { z.Put32(z.localHeaderAt[0] + local::kCrc32, z.Get32(z.localHeaderAt[0] + local::kCrc32) ^ 1); }},
+         [](ZipFixture& z) {
+             z.Put32(z.localHeaderAt[0] + local::kCrc32, z.Get32(z.localHeaderAt[0] + local::kCrc32) ^ 1);
+         }},
         {"local compressed size differs", 0,
-         [](ZipFixture& z) { z.Put32(z.localHeaderAt[0] + local::kCompressedSize, CompressedSize(z, 0) - 1); }},
-        {"local size differs", 1, [](ZipFixture& z) { z.Put32(z.localHeaderAt[1] + local::kUncompressedSize, 7); }},
+         [](ZipFixture& z) {
+             z.Put32(z.localHeaderAt[0] + local::kCompressedSize, CompressedSize(z, 0) - 1);
+         }},
+        {"local size differs", 1,
+         [](ZipFixture& z) { z.Put32(z.localHeaderAt[1] + local::kUncompressedSize, 7); }},
         {"local name differs in case", 0,
          [](ZipFixture& z) { z.bytes[z.localHeaderAt[0] + local::kFixedSize] = 'L'; }},
         {"local name one byte shorter", 1,
@@ -543,7 +575,8 @@ TEST(ZipArchiveRead, RefusesEntriesThatCannotBeUnzipped) {
 
 TEST(ZipArchiveRead, ChecksTheCentralCrcWhenTheLocalHeaderLeavesItOpen) {
     ZipFixture zip = BuildZipFixture({{"login.xml", kLoginXml, 8, true}});
-    zip.Put32(zip.centralRecordAt[0] + zf::central::kCrc32, zip.Get32(zip.centralRecordAt[0] + zf::central::kCrc32) + 1);
+    zip.Put32(zip.centralRecordAt[0] + zf::central::kCrc32,
+              zip.Get32(zip.centralRecordAt[0] + zf::central::kCrc32) + 1);
     const std::optional<CZipArchive> archive = CZipArchive::Open(zip.View());
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->Read(u"login.xml", ZipSizeLimit::Layout).status, ZipReadStatus::CannotUnzip);
@@ -553,7 +586,8 @@ TEST(ZipArchiveRead, ChecksTheCentralCrcWhenTheLocalHeaderLeavesItOpen) {
 // still stays inside them.
 TEST(ZipArchiveRead, StaysInsideBytesChangedAfterOpening) {
     const std::vector<std::pair<const char*, std::function<void(ZipFixture&)>>> cases = {
-        {"local extra length", [](ZipFixture& z) { z.Put16(z.localHeaderAt[1] + zf::local::kExtraLength, 0xFFFF); }},
+        {"local extra length",
+         [](ZipFixture& z) { z.Put16(z.localHeaderAt[1] + zf::local::kExtraLength, 0xFFFF); }},
         {"local signature", [](ZipFixture& z) { z.Put32(z.localHeaderAt[1], 0); }},
     };
     for (const auto& [what, breakIt] : cases) {

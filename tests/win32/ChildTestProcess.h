@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "UniqueHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 // Tests that must end a process (the launcher's exit paths) run in a process of their own: the
 // parent starts this very program with a filter naming one test and a marker variable set,

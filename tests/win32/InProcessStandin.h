@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "MailboxProtocol.h"
+#include "tests/standin/MailboxProtocol.h"
 
 // The stand-in browser (tests/standin) as the WebBrowser class of this process only. The
 // stand-in's class factory is registered with COM for the process, so every browser our
@@ -28,8 +28,8 @@ public:
         if (!getClassObject) return;
         Microsoft::WRL::ComPtr<IUnknown> factory;
         if (FAILED(getClassObject(CLSID_WebBrowser, IID_PPV_ARGS(&factory)))) return;
-        m_registered = SUCCEEDED(::CoRegisterClassObject(CLSID_WebBrowser, factory.Get(), CLSCTX_INPROC_SERVER,
-                                                         REGCLS_MULTIPLEUSE, &m_cookie));
+        m_registered = SUCCEEDED(::CoRegisterClassObject(
+            CLSID_WebBrowser, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie));
     }
     ~InProcessStandin() {
         if (m_registered) ::CoRevokeClassObject(m_cookie);
@@ -50,12 +50,14 @@ private:
 inline std::vector<HWND> StandinMailboxes() {
     std::vector<std::pair<unsigned, HWND>> found;
     HWND window = nullptr;
-    while ((window = ::FindWindowExW(HWND_MESSAGE, window, MailboxProtocol::kWindowClass, nullptr)) != nullptr) {
+    while ((window = ::FindWindowExW(HWND_MESSAGE, window, MailboxProtocol::kWindowClass, nullptr)) !=
+           nullptr) {
         wchar_t name[128] = {};
         ::GetWindowTextW(window, name, 128);
         DWORD processId = 0;
         unsigned instance = 0;
-        if (MailboxProtocol::ParseWindowName(name, &processId, &instance) && processId == ::GetCurrentProcessId())
+        if (MailboxProtocol::ParseWindowName(name, &processId, &instance) &&
+            processId == ::GetCurrentProcessId())
             found.emplace_back(instance, window);
     }
     std::sort(found.begin(), found.end());
@@ -86,7 +88,8 @@ public:
     StandinMailbox(const StandinMailbox&) = delete;
     StandinMailbox& operator=(const StandinMailbox&) = delete;
 
-    bool Send(HWND browser, MailboxProtocol::Command command, const std::vector<std::wstring>& arguments = {}) {
+    bool Send(HWND browser, MailboxProtocol::Command command,
+              const std::vector<std::wstring>& arguments = {}) {
         m_answer.reset();
         const std::wstring packed = MailboxProtocol::PackArguments(arguments);
         COPYDATASTRUCT data = {};

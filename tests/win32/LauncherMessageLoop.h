@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "PaintManager.h"
+#include "toolkit/win32/window/PaintManager.h"
 
 // The launcher's message loop as the window tests run it: a test pumps until what it waits
 // for has happened, and sees the quit codes that would have ended the real loop.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "WideText.h"
+#include "toolkit/win32/text/WideText.h"
 
 // The toolkit keeps text as char16_t, Win32 and the tests' expectations as wchar_t: the same
 // UTF-16 units either way, so these only change the type.

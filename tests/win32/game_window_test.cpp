@@ -16,14 +16,14 @@
 // Yes run in a fresh process each; so do those that need another URL trailer, in a copy of
 // this program with that trailer.
 
-#include "ChildTestProcess.h"
-#include "InProcessStandin.h"
-#include "LoopbackHttpServer.h"
-#include "LauncherMessageLoop.h"
-#include "ScriptedMessageBoxes.h"
-#include "ShellExecuteSpy.h"
-#include "WideStrings.h"
-#include "WineTray.h"
+#include "tests/win32/ChildTestProcess.h"
+#include "tests/win32/InProcessStandin.h"
+#include "tests/win32/LauncherMessageLoop.h"
+#include "tests/win32/LoopbackHttpServer.h"
+#include "tests/win32/ScriptedMessageBoxes.h"
+#include "tests/win32/ShellExecuteSpy.h"
+#include "tests/win32/WideStrings.h"
+#include "tests/win32/WineTray.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +39,19 @@
 #include <utility>
 #include <vector>
 
-#include "ClientConfig.h"
-#include "ConfigResource.h"
-#include "ControlUI.h"
-#include "Markup.h"
-#include "MicroClientLogin.h"
-#include "MircroClientPlayFrame.h"
-#include "MircroClientWebFrame.h"
-#include "PaintManager.h"
-#include "UniqueBstr.h"
-#include "UniqueHandle.h"
-#include "UrlTrailer.h"
-#include "WebBrowserUI.h"
-#include "WideText.h"
+#include "app/ClientConfig.h"
+#include "app/ConfigResource.h"
+#include "app/UrlTrailer.h"
+#include "game/MircroClientPlayFrame.h"
+#include "login/MicroClientLogin.h"
+#include "login/MircroClientWebFrame.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/controls/WebBrowserUI.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/win32/handles/UniqueBstr.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
+#include "toolkit/win32/text/WideText.h"
+#include "toolkit/win32/window/PaintManager.h"
 
 #ifndef MC_STAMPED_SERVICE
 #error "the build names the stamped service address in MC_STAMPED_SERVICE"
@@ -68,7 +68,8 @@ constexpr wchar_t kGameTitle[] = L"tembrel";
 
 // What the game window's style is once it has built itself from WS_VISIBLE |
 // WS_OVERLAPPEDWINDOW: no caption, no thick frame, clipped children and siblings.
-constexpr DWORD kGameStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD kGameStyle =
+    WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr SIZE kRestoredClientSize = {1286, 768};
 
 constexpr wchar_t kExitQuestion[] = L"正在游戏是否退出？";
@@ -123,7 +124,8 @@ public:
                             reinterpret_cast<DWORD_PTR>(this));
     }
     ~MessageWatch() {
-        if (::IsWindow(m_window)) ::RemoveWindowSubclass(m_window, &MessageWatch::Procedure, reinterpret_cast<UINT_PTR>(this));
+        if (::IsWindow(m_window))
+            ::RemoveWindowSubclass(m_window, &MessageWatch::Procedure, reinterpret_cast<UINT_PTR>(this));
     }
     MessageWatch(const MessageWatch&) = delete;
     MessageWatch& operator=(const MessageWatch&) = delete;
@@ -145,7 +147,8 @@ private:
             self->m_callbacks.push_back(lParam);
             self->m_lastCallbackId = wParam;
         }
-        if (message == WM_INITMENUPOPUP && self->onMenuOpened) self->onMenuOpened(reinterpret_cast<HMENU>(wParam));
+        if (message == WM_INITMENUPOPUP && self->onMenuOpened)
+            self->onMenuOpened(reinterpret_cast<HMENU>(wParam));
         if (message == WM_ENTERIDLE && wParam == MSGF_MENU && self->onMenuIdle) {
             // Once per menu: the loop goes idle many times.
             std::function<void()> act = std::exchange(self->onMenuIdle, nullptr);
@@ -180,8 +183,9 @@ LoopbackHttpServer& Server() {
 
 // The address the login page sends the player on to: holds the hand-off keyword.
 std::u16string GameAddress(const std::string& path = "/game") {
-    return Server().Url(path + "?server=1&" + std::string(GetConfig().GetPlayGamekeyWord().Str().begin(),
-                                                          GetConfig().GetPlayGamekeyWord().Str().end()));
+    return Server().Url(path + "?server=1&" +
+                        std::string(GetConfig().GetPlayGamekeyWord().Str().begin(),
+                                    GetConfig().GetPlayGamekeyWord().Str().end()));
 }
 
 // A browser's state and its journal of calls and events, as the driver lists them.
@@ -360,20 +364,22 @@ public:
     explicit ProgramCopy(const std::string& trailerText) {
         const std::optional<uint32_t> offset = GetTrailerOffset();
         if (!offset) return;
-        const std::wstring copy = OwnFolder() + L"game_window_test_copy_" + std::to_wstring(::GetCurrentProcessId()) +
-                                  L"_" + std::to_wstring(++s_copies) + L".exe";
+        const std::wstring copy = OwnFolder() + L"game_window_test_copy_" +
+                                  std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                                  std::to_wstring(++s_copies) + L".exe";
         if (!::CopyFileW(OwnPath().c_str(), copy.c_str(), FALSE)) return;
         m_path = copy;
-        UniqueFileHandle file(
-            ::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFileHandle file(::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return;
         const std::string trailer = trailerText + '\0';
         DWORD written = 0;
         LARGE_INTEGER at = {};
         at.QuadPart = *offset;
-        m_ready = ::SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) &&
-                  ::WriteFile(file.Get(), trailer.data(), static_cast<DWORD>(trailer.size()), &written, nullptr) &&
-                  ::SetEndOfFile(file.Get());
+        m_ready =
+            ::SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) &&
+            ::WriteFile(file.Get(), trailer.data(), static_cast<DWORD>(trailer.size()), &written, nullptr) &&
+            ::SetEndOfFile(file.Get());
     }
     ~ProgramCopy() {
         if (!m_path.empty()) ::DeleteFileW(m_path.c_str());
@@ -407,8 +413,8 @@ public:
             Entry entry;
             entry.key = std::wstring(L"Software\\Classes\\") + scheme + L"\\shell\\open\\command";
             HKEY key = nullptr;
-            if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, entry.key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                                  &key, nullptr) != ERROR_SUCCESS)
+            if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, entry.key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                  nullptr, &key, nullptr) != ERROR_SUCCESS)
                 continue;
             wchar_t previous[1024] = {};
             DWORD size = sizeof(previous) - sizeof(wchar_t);
@@ -419,8 +425,9 @@ public:
                 entry.previous = previous;
                 entry.previousType = type;
             }
-            m_set = ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                                     static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+            m_set =
+                ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
             ::RegCloseKey(key);
             m_entries.push_back(entry);
         }
@@ -428,9 +435,11 @@ public:
     ~RecordingWebHandler() {
         for (const Entry& entry : m_entries) {
             HKEY key = nullptr;
-            if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry.key.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS) continue;
+            if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry.key.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+                continue;
             if (entry.previousType) {
-                ::RegSetValueExW(key, nullptr, 0, entry.previousType, reinterpret_cast<const BYTE*>(entry.previous.c_str()),
+                ::RegSetValueExW(key, nullptr, 0, entry.previousType,
+                                 reinterpret_cast<const BYTE*>(entry.previous.c_str()),
                                  static_cast<DWORD>((entry.previous.size() + 1) * sizeof(wchar_t)));
             } else {
                 ::RegDeleteValueW(key, nullptr);
@@ -447,8 +456,9 @@ public:
     // The addresses the handler has been given so far, in order.
     std::vector<std::wstring> Opened() const {
         std::vector<std::wstring> lines;
-        UniqueFileHandle file(::CreateFileW(m_output.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFileHandle file(::CreateFileW(m_output.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return lines;
         std::wstring text;
         wchar_t buffer[512];
@@ -512,7 +522,8 @@ protected:
 // What the boxes said, for failure messages.
 std::wstring Describe(const ScriptedMessageBoxes& boxes) {
     std::wstring text;
-    for (const ScriptedMessageBoxes::Box& box : boxes.Boxes()) text += L"[" + box.caption + L"] " + box.text + L"\n";
+    for (const ScriptedMessageBoxes::Box& box : boxes.Boxes())
+        text += L"[" + box.caption + L"] " + box.text + L"\n";
     return text;
 }
 
@@ -546,7 +557,8 @@ TEST_F(GameWindowTest, AfterTheHandOffItIsTheMaximizedTembrelWindowOnItsPage) {
     EXPECT_EQ(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
     EXPECT_TRUE(::IsWindowVisible(window));
     EXPECT_TRUE(::IsZoomed(window));
-    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)) & ~static_cast<DWORD>(WS_MAXIMIZE), kGameStyle);
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)) & ~static_cast<DWORD>(WS_MAXIMIZE),
+              kGameStyle);
 
     // Its restored size: the skin draws the whole window, so the window is all client area.
     WINDOWPLACEMENT placement = {};
@@ -658,7 +670,8 @@ TEST_F(GameWindowTest, RefreshbtnReloadsThePageCompletely) {
     // REFRESH_COMPLETELY, as a 32-bit integer variant (VT_I4 is 3 as well).
     EXPECT_TRUE(Contains(*refresh, "\"levelType\":3,")) << *refresh;
     EXPECT_TRUE(Contains(*refresh, "\"level\":3}")) << *refresh;
-    EXPECT_EQ(journal.find("{\"call\":\"IWebBrowser2::Refresh2\",", journal.find(*refresh) + 1), std::string::npos)
+    EXPECT_EQ(journal.find("{\"call\":\"IWebBrowser2::Refresh2\",", journal.find(*refresh) + 1),
+              std::string::npos)
         << "one refresh for one click";
 }
 
@@ -687,12 +700,14 @@ TEST_F(GameWindowTest, TheTitleLabelShowsTheTopLevelPagesTitle) {
     };
     const auto pageTitle = [](const wchar_t* title) {
         return [title](GameScreen& s) {
-            const std::string answer = Drive(s.Mailbox(), s.GameBrowser(), MailboxProtocol::kSetTitle, {title});
+            const std::string answer =
+                Drive(s.Mailbox(), s.GameBrowser(), MailboxProtocol::kSetTitle, {title});
             EXPECT_FALSE(Contains(answer, "no answer")) << answer;
         };
     };
     const Step steps[] = {
-        {"the page names itself", pageTitle(L"Valdrenne \u2014 Realm of Embers"), L"Valdrenne \u2014 Realm of Embers"},
+        {"the page names itself", pageTitle(L"Valdrenne \u2014 Realm of Embers"),
+         L"Valdrenne \u2014 Realm of Embers"},
         {"a page without a title keeps the last one", pageTitle(L""), L"Valdrenne \u2014 Realm of Embers"},
         {"Chinese", pageTitle(L"\u6E38\u620F\u5927\u5385"), L"\u6E38\u620F\u5927\u5385"},
         // The frame's own page is titled "page"; what shows is the top-level title, read anew.
@@ -869,7 +884,8 @@ TEST_F(TrayTest, ALeftClickOrDoubleClickShowsTheWindowOnlyWhenItIsHidden) {
     ASSERT_TRUE(ours) << "no tray icon with our client name";
     for (UINT click : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.state << (click == WM_LBUTTONDOWN ? ", click" : ", double-click"));
+            SCOPED_TRACE(testing::Message()
+                         << c.state << (click == WM_LBUTTONDOWN ? ", click" : ", double-click"));
             if (c.showCommand == SW_HIDE) {
                 ::ShowWindow(screen.Window(), SW_SHOWMAXIMIZED);
             }
@@ -995,7 +1011,8 @@ TEST(GameChild, YesEndsTheGame) {
         if (::IsWindow(gameWindow)) {
             EXPECT_EQ(::SendMessageW(gameWindow, WM_CLOSE, 0, 0), 1);
         }
-        EXPECT_TRUE(PumpUntil([&] { return !launcher_loop::quitCodes.empty(); })) << "the message loop would go on";
+        EXPECT_TRUE(PumpUntil([&] { return !launcher_loop::quitCodes.empty(); }))
+            << "the message loop would go on";
         ASSERT_EQ(boxes.Boxes().size(), 1u) << Describe(boxes);
         ExpectExitQuestion(boxes.Boxes()[0], gameWindow);
         EXPECT_FALSE(screen.LoginAlive());
@@ -1009,7 +1026,8 @@ TEST(GameChild, YesEndsTheGame) {
     // then does nothing at all.
     auto* late = new CMircroClientPlayFrame();
     late->SetGameUrl(GameAddress());
-    ASSERT_NE(late->Create(nullptr, kGameTitle, WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, nullptr), nullptr);
+    ASSERT_NE(late->Create(nullptr, kGameTitle, WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, nullptr),
+              nullptr);
     const HWND lateWindow = late->GetHWND();
     boxes.ThenPress(IDYES);
     EXPECT_EQ(::SendMessageW(lateWindow, WM_CLOSE, 0, 0), 1);
@@ -1080,7 +1098,8 @@ TEST(GameChild, KefubtnOpensNothing) {
     ScriptedMessageBoxes boxes;
     auto* game = new CMircroClientPlayFrame();
     game->SetGameUrl(GameAddress());
-    ASSERT_NE(game->Create(nullptr, kGameTitle, WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, nullptr), nullptr);
+    ASSERT_NE(game->Create(nullptr, kGameTitle, WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, nullptr),
+              nullptr);
     const HWND window = game->GetHWND();
     game->CenterWindow();
     ::SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -1095,7 +1114,8 @@ TEST(GameChild, KefubtnOpensNothing) {
         const LPARAM at = MAKELPARAM(CentreOf(button->GetPos()).x, CentreOf(button->GetPos()).y);
         ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
         ::SendMessageW(window, WM_LBUTTONUP, 0, at);
-        EXPECT_TRUE(shell.Calls().empty()) << "opened " << (shell.Calls().empty() ? L"" : shell.Calls()[0].file);
+        EXPECT_TRUE(shell.Calls().empty())
+            << "opened " << (shell.Calls().empty() ? L"" : shell.Calls()[0].file);
     }
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_TRUE(::IsWindow(window));
@@ -1122,8 +1142,7 @@ TEST(GameProcess, KefubtnOpensNothingWithoutAWebAddressInPieceOne) {
         SCOPED_TRACE(c.what);
         const ProgramCopy copy(c.trailer);
         ASSERT_TRUE(copy.Ready());
-        EXPECT_EQ(RunChild(copy.Path(), L"GameChild.KefubtnOpensNothing", {}),
-                  std::optional<DWORD>(0))
+        EXPECT_EQ(RunChild(copy.Path(), L"GameChild.KefubtnOpensNothing", {}), std::optional<DWORD>(0))
             << "the child's own results are above";
     }
 }

@@ -2,7 +2,7 @@
 // purpose raise its count by exactly as many, and giving them back brings it down to where it
 // was. A census that missed them would let every soak pass.
 
-#include "GuiResourceCensus.h"
+#include "tests/win32/GuiResourceCensus.h"
 
 #include <gtest/gtest.h>
 

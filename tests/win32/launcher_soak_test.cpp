@@ -11,12 +11,12 @@
 // completes a page. This program is stamped after each link with a login page the stand-in
 // makes at once (about:blank).
 
-#include "GuiResourceCensus.h"
-#include "InProcessStandin.h"
-#include "LoopbackHttpServer.h"
-#include "LauncherMessageLoop.h"
-#include "ScriptedMessageBoxes.h"
-#include "WideStrings.h"
+#include "tests/win32/GuiResourceCensus.h"
+#include "tests/win32/InProcessStandin.h"
+#include "tests/win32/LauncherMessageLoop.h"
+#include "tests/win32/LoopbackHttpServer.h"
+#include "tests/win32/ScriptedMessageBoxes.h"
+#include "tests/win32/WideStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +30,17 @@
 #include <utility>
 #include <vector>
 
-#include "ButtonUI.h"
-#include "ClientConfig.h"
-#include "ConfigResource.h"
-#include "ControlUI.h"
-#include "Markup.h"
-#include "MicroClientLogin.h"
-#include "MircroClientPlayFrame.h"
-#include "MircroClientWebFrame.h"
-#include "PaintManager.h"
-#include "WebBrowserUI.h"
-#include "WideText.h"
+#include "app/ClientConfig.h"
+#include "app/ConfigResource.h"
+#include "game/MircroClientPlayFrame.h"
+#include "login/MicroClientLogin.h"
+#include "login/MircroClientWebFrame.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/controls/WebBrowserUI.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/win32/text/WideText.h"
+#include "toolkit/win32/window/PaintManager.h"
 
 namespace {
 
@@ -257,7 +257,9 @@ protected:
     }
 
     // While the login screen lives, nothing may have ended the program.
-    static void ExpectStillRunning() { EXPECT_TRUE(launcher_loop::quitCodes.empty()) << "the message loop would have ended"; }
+    static void ExpectStillRunning() {
+        EXPECT_TRUE(launcher_loop::quitCodes.empty()) << "the message loop would have ended";
+    }
 
     // Any box would be unexpected: it is answered No and counted.
     ScriptedMessageBoxes m_boxes;

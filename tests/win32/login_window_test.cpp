@@ -8,10 +8,10 @@
 // whose trailer names the test's own server. The login window accessor hands out one window
 // per process, so the tests that go through it run in a fresh process each.
 
-#include "LoopbackHttpServer.h"
-#include "ChildTestProcess.h"
-#include "LauncherMessageLoop.h"
-#include "ScriptedMessageBoxes.h"
+#include "tests/win32/ChildTestProcess.h"
+#include "tests/win32/LauncherMessageLoop.h"
+#include "tests/win32/LoopbackHttpServer.h"
+#include "tests/win32/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +26,17 @@
 #include <utility>
 #include <vector>
 
-#include "ClientConfig.h"
-#include "ControlUI.h"
-#include "MicroClientLogin.h"
-#include "MircroClientPlayFrame.h"
-#include "MircroClientWebFrame.h"
-#include "PaintManager.h"
-#include "UniqueBstr.h"
-#include "UniqueHandle.h"
-#include "UrlTrailer.h"
-#include "WebBrowserUI.h"
-#include "WideText.h"
+#include "app/ClientConfig.h"
+#include "app/UrlTrailer.h"
+#include "game/MircroClientPlayFrame.h"
+#include "login/MicroClientLogin.h"
+#include "login/MircroClientWebFrame.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/controls/WebBrowserUI.h"
+#include "toolkit/win32/handles/UniqueBstr.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
+#include "toolkit/win32/text/WideText.h"
+#include "toolkit/win32/window/PaintManager.h"
 
 namespace {
 
@@ -658,9 +658,9 @@ bool IsChildProcess() {
     return child_test::IsChildProcess(kChildVariable);
 }
 
-std::optional<DWORD> RunChild(const std::wstring& program, const std::wstring& filter,
-                              const child_test::Variables& variables,
-                              const std::function<void()>& whileRunning = [] {}) {
+std::optional<DWORD> RunChild(
+    const std::wstring& program, const std::wstring& filter, const child_test::Variables& variables,
+    const std::function<void()>& whileRunning = [] {}) {
     return child_test::Run(kChildVariable, program, filter, variables, 2 * kWaitMs, whileRunning);
 }
 

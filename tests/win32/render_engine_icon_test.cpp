@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "ImageCache.h"
-#include "RenderEngine.h"
-#include "UniqueHandle.h"
+#include "toolkit/core/image/ImageCache.h"
+#include "toolkit/core/render/RenderEngine.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ struct Pixel {
     int a, r, g, b;
 };
 Pixel Split(uint32_t value) {
-    return {static_cast<int>(value >> 24), static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-            static_cast<int>(value & 0xFF)};
+    return {static_cast<int>(value >> 24), static_cast<int>((value >> 16) & 0xFF),
+            static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF)};
 }
 
 // A DIB section of 32 bits per pixel with these pixels, rows top-down.
@@ -169,8 +169,9 @@ TEST(LoadImageFromHICON, AMonochromeIconIsMeasuredByHalfItsMask) {
     // AND mask above XOR mask: transparent where AND is set and XOR clear, white where AND is
     // clear and XOR set.
     std::vector<bool> bits(kSize * kSize * 2, false);
-    for (int x = 0; x < kSize; ++x) bits[static_cast<size_t>(x)] = true;                    // AND, row 0
-    for (int x = 0; x < kSize; ++x) bits[static_cast<size_t>(kSize * kSize + kSize + x)] = true;  // XOR, row 1
+    for (int x = 0; x < kSize; ++x) bits[static_cast<size_t>(x)] = true;  // AND, row 0
+    for (int x = 0; x < kSize; ++x)
+        bits[static_cast<size_t>(kSize * kSize + kSize + x)] = true;  // XOR, row 1
     const UniqueGdiObject masks = MaskBitmap(bits, kSize * 2);
     const UniqueIcon icon = MakeIcon(nullptr, masks.Get());
     ASSERT_TRUE(icon);

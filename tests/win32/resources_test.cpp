@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UniqueHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 

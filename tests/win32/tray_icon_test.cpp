@@ -1,7 +1,7 @@
 // CTrayIcon under Wine: the record it fills for the shell, what the notification area then
 // shows (Wine's standalone tray, WineTray.h), and its removal.
-#include "MessagePump.h"
-#include "WineTray.h"
+#include "tests/standin/MessagePump.h"
+#include "tests/win32/WineTray.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "TrayIcon.h"
-#include "TrayTip.h"
-#include "UniqueHandle.h"
+#include "game/TrayIcon.h"
+#include "launcher/TrayTip.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ protected:
         windowClass.hInstance = ::GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"TrayIconTestOwner";
         ::RegisterClassExW(&windowClass);
-        m_owner = ::CreateWindowExW(0, L"TrayIconTestOwner", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        m_owner = ::CreateWindowExW(0, L"TrayIconTestOwner", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(m_owner, nullptr);
         s_callbacks.clear();
     }
@@ -125,8 +125,8 @@ TEST_F(TrayIconTest, ANullIconIsAddedAsItIs) {
 TEST_F(TrayIconTest, ALongTipIsCutWithoutSplittingACharacter) {
     // U+1F3AE, two units, placed so that the 127-unit cut would fall between its halves.
     const std::wstring mark = Marked(L"");
-    const std::wstring name = mark + std::wstring(kTrayTipCapacity - 2 - mark.size(), L'\u5FAE') + L"\U0001F3AE" +
-                              L" and more after the field ends";
+    const std::wstring name = mark + std::wstring(kTrayTipCapacity - 2 - mark.size(), L'\u5FAE') +
+                              L"\U0001F3AE" + L" and more after the field ends";
     const std::wstring expected = name.substr(0, kTrayTipCapacity - 2);
     CTrayIcon tray;
     tray.Add(m_owner, m_icon.Get(), name.c_str());

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "ScriptedMessageBoxes.h"
-#include "TrailerRules.h"
-#include "UrlTrailer.h"
+#include "app/TrailerRules.h"
+#include "app/UrlTrailer.h"
+#include "tests/win32/ScriptedMessageBoxes.h"
 
 #ifndef MC_STAMPED_LOGIN
 #error "the build names the stamped addresses in MC_STAMPED_LOGIN and MC_STAMPED_SERVICE"

@@ -11,12 +11,12 @@
 #include <span>
 #include <string>
 
-#include "ScriptedMessageBoxes.h"
-#include "PeHeaderView.h"
-#include "TrailerRules.h"
-#include "UniqueHandle.h"
-#include "UrlTrailer.h"
-#include "WideText.h"
+#include "app/PeHeaderView.h"
+#include "app/TrailerRules.h"
+#include "app/UrlTrailer.h"
+#include "tests/win32/ScriptedMessageBoxes.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
+#include "toolkit/win32/text/WideText.h"
 
 namespace {
 

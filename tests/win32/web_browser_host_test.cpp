@@ -5,8 +5,8 @@
 // therefore delivered here to an event sink of the host's own kind, the way the browser
 // delivers them on Windows.
 
-#include "LoopbackHttpServer.h"
-#include "MessagePump.h"
+#include "tests/standin/MessagePump.h"
+#include "tests/win32/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,14 @@
 #include <string>
 #include <vector>
 
-#include "ComObject.h"
-#include "PaintManager.h"
-#include "UniqueBstr.h"
-#include "WebBrowserEventHandler.h"
-#include "WebBrowserEventSink.h"
-#include "WebBrowserHost.h"
-#include "WebBrowserHostOwner.h"
-#include "WideText.h"
+#include "toolkit/win32/activex/ComObject.h"
+#include "toolkit/win32/browser/WebBrowserEventHandler.h"
+#include "toolkit/win32/browser/WebBrowserEventSink.h"
+#include "toolkit/win32/browser/WebBrowserHost.h"
+#include "toolkit/win32/browser/WebBrowserHostOwner.h"
+#include "toolkit/win32/handles/UniqueBstr.h"
+#include "toolkit/win32/text/WideText.h"
+#include "toolkit/win32/window/PaintManager.h"
 
 using Microsoft::WRL::ComPtr;
 

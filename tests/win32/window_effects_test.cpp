@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ButtonUI.h"
-#include "ControlUI.h"
-#include "UniqueHandle.h"
-#include "WindowImplBase.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
+#include "toolkit/win32/window/WindowImplBase.h"
 
 namespace {
 

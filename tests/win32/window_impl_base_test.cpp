@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ControlUI.h"
-#include "ResourceArchive.h"
-#include "WindowImplBase.h"
+#include "toolkit/core/archive/ResourceArchive.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/win32/window/WindowImplBase.h"
 
 namespace {
 
@@ -142,7 +142,8 @@ void CALLBACK ReportBoxAndAnswer(HWND, UINT, UINT_PTR timer, DWORD) {
     if (file != INVALID_HANDLE_VALUE) {
         const std::wstring report = std::wstring(text) + L"|" + caption;
         DWORD written = 0;
-        ::WriteFile(file, report.data(), static_cast<DWORD>(report.size() * sizeof(wchar_t)), &written, nullptr);
+        ::WriteFile(file, report.data(), static_cast<DWORD>(report.size() * sizeof(wchar_t)), &written,
+                    nullptr);
         ::CloseHandle(file);
     }
     ::PostMessageW(g_box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -150,8 +151,8 @@ void CALLBACK ReportBoxAndAnswer(HWND, UINT, UINT_PTR timer, DWORD) {
 
 LRESULT CALLBACK WatchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
     wchar_t className[16] = {};
-    if (code == HCBT_ACTIVATE && !g_box &&
-        ::GetClassNameW(reinterpret_cast<HWND>(wParam), className, 16) && std::wstring(className) == L"#32770") {
+    if (code == HCBT_ACTIVATE && !g_box && ::GetClassNameW(reinterpret_cast<HWND>(wParam), className, 16) &&
+        std::wstring(className) == L"#32770") {
         g_box = reinterpret_cast<HWND>(wParam);
         ::SetTimer(nullptr, 0, 100, &ReportBoxAndAnswer);
     }
@@ -160,7 +161,8 @@ LRESULT CALLBACK WatchForTheBox(int code, WPARAM wParam, LPARAM lParam) {
 
 TEST(SkinnedWindowChild, BuildsABrokenLayout) {
     wchar_t report[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableW(kBrokenLayoutChildVariable, report, MAX_PATH)) GTEST_SKIP() << "child only";
+    if (!::GetEnvironmentVariableW(kBrokenLayoutChildVariable, report, MAX_PATH))
+        GTEST_SKIP() << "child only";
     g_reportPath = report;
     ::SetWindowsHookExW(WH_CBT, &WatchForTheBox, nullptr, ::GetCurrentThreadId());
     CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
@@ -181,8 +183,8 @@ TEST(SkinnedWindowEnd, ALayoutThatCannotBeBuiltShowsTheBoxAndEndsWithExitCodeOne
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process));
+    ASSERT_TRUE(::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &process));
     ::SetEnvironmentVariableW(kBrokenLayoutChildVariable, nullptr);
     ASSERT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
     DWORD exitCode = 0;
@@ -191,7 +193,8 @@ TEST(SkinnedWindowEnd, ALayoutThatCannotBeBuiltShowsTheBoxAndEndsWithExitCodeOne
     ::CloseHandle(process.hProcess);
     EXPECT_EQ(exitCode, 1u);
 
-    HANDLE file = ::CreateFileW(reportPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        ::CreateFileW(reportPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << "no message box was shown";
     wchar_t buffer[256] = {};
     DWORD read = 0;
@@ -251,10 +254,10 @@ TEST_F(PreTranslation, KeysForAChildGoToEveryAncestorWindowNewestFirstTranslator
     ASSERT_NE(login, nullptr);
     TestWindow* frame = Make(L"basic.xml", login->GetHWND());  // a popup the first one owns
     ASSERT_NE(frame, nullptr);
-    HWND page = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame->GetHWND(), nullptr,
-                                  nullptr, nullptr);
-    HWND loginChild = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, login->GetHWND(),
-                                        nullptr, nullptr, nullptr);
+    HWND page = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame->GetHWND(),
+                                  nullptr, nullptr, nullptr);
+    HWND loginChild = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                                        login->GetHWND(), nullptr, nullptr, nullptr);
     ASSERT_TRUE(page && loginChild);
 
     Journal journal;
@@ -267,8 +270,8 @@ TEST_F(PreTranslation, KeysForAChildGoToEveryAncestorWindowNewestFirstTranslator
 
     MSG toPage = KeyFor(page);
     EXPECT_FALSE(CPaintManagerUI::TranslateMessage(&toPage));
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"frame translator", "frame filter", "login translator",
-                                                         "login filter"}));
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"frame translator", "frame filter",
+                                                         "login translator", "login filter"}));
 
     journal.entries.clear();
     MSG toLoginChild = KeyFor(loginChild);
@@ -291,8 +294,8 @@ TEST_F(PreTranslation, AKeyATranslatorTakesGoesNoFurther) {
     TestWindow* login = Make(L"basic.xml");
     TestWindow* frame = Make(L"basic.xml", login->GetHWND());
     ASSERT_TRUE(login && frame);
-    HWND page = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame->GetHWND(), nullptr,
-                                  nullptr, nullptr);
+    HWND page = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame->GetHWND(),
+                                  nullptr, nullptr, nullptr);
     Journal journal;
     RecordingTranslator browser(journal, "browser", true);
     RecordingFilter frameFilter(journal, "frame filter"), loginFilter(journal, "login filter");

@@ -1,4 +1,4 @@
-#include "BitmapScaling.h"
+#include "tools/kit/BitmapScaling.h"
 
 #include <algorithm>
 #include <cmath>

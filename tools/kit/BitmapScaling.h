@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageCache.h"
+#include "toolkit/core/image/ImageCache.h"
 
 // The bitmap resampled to width x height by area averaging: each new pixel is the mean of the
 // old pixels it covers, weighted by how much of each it covers. Done on premultiplied pixels,

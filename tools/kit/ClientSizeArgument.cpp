@@ -1,10 +1,10 @@
-#include "ClientSizeArgument.h"
+#include "tools/kit/ClientSizeArgument.h"
 
 #include <charconv>
 #include <limits>
 #include <string_view>
 
-#include "KitCommand.h"
+#include "tools/kit/KitCommand.h"
 
 namespace {
 

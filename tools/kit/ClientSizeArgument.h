@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Geometry.h"
+#include "toolkit/core/controls/Geometry.h"
 
 // The largest client width or height the kit lays out or draws. No screen the launcher runs
 // on comes near it, and a drawing of that size still fits in memory (4 bytes a pixel).

@@ -1,4 +1,4 @@
-#include "FileReplacement.h"
+#include "tools/kit/FileReplacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "KitCommand.h"
+#include "tools/kit/KitCommand.h"
 
 namespace fs = std::filesystem;
 

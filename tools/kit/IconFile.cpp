@@ -1,13 +1,13 @@
-#include "IconFile.h"
+#include "tools/kit/IconFile.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "ImageDecoder.h"
-#include "KitCommand.h"
-#include "WholeFile.h"
+#include "toolkit/core/image/ImageDecoder.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
 

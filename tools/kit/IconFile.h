@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "ImageCache.h"
+#include "toolkit/core/image/ImageCache.h"
 
 // The picture of a Windows icon file (.ico) as premultiplied pixels, read without Windows:
 // the entry the system would pick for an icon of `wanted` pixels (an entry of exactly that

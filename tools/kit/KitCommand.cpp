@@ -1,4 +1,4 @@
-#include "KitCommand.h"
+#include "tools/kit/KitCommand.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
-#include "KitWindow.h"
+#include "tools/kit/KitWindow.h"
 
 #include <memory>
 #include <string>
 
-#include "KitCommand.h"
-#include "LayoutBuild.h"
-#include "TrueTypeTextRenderer.h"
-#include "Utf8.h"
+#include "toolkit/core/text/TrueTypeTextRenderer.h"
+#include "toolkit/core/text/Utf8.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/LayoutBuild.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "ControlUI.h"
-#include "Geometry.h"
-#include "LayoutSource.h"
-#include "PaintManagerCore.h"
-#include "Surface.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/controls/Geometry.h"
+#include "toolkit/core/render/Surface.h"
+#include "toolkit/core/window/PaintManagerCore.h"
+#include "tools/kit/LayoutSource.h"
 
 // A launcher window as the kit builds it, without a native window: the layout built as the
 // launcher builds it, in a manager whose images come from the skin and whose text is drawn

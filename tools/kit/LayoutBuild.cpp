@@ -1,7 +1,7 @@
-#include "LayoutBuild.h"
+#include "tools/kit/LayoutBuild.h"
 
-#include "DialogBuilder.h"
-#include "Utf8.h"
+#include "toolkit/core/markup/DialogBuilder.h"
+#include "toolkit/core/text/Utf8.h"
 
 LayoutBuild::LayoutBuild(std::u16string_view entryName, const ZipEntryRead& read,
                          CPaintManagerCore& manager) {

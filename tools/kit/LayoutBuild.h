@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "ControlUI.h"
-#include "Markup.h"
-#include "PaintManagerCore.h"
-#include "ZipArchive.h"
+#include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/window/PaintManagerCore.h"
 
 // One layout read and built the way a launcher window builds its own at creation: the entry's
 // bytes parsed as UTF-8 by the toolkit's reader, then the control tree built into the

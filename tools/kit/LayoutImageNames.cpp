@@ -1,10 +1,10 @@
-#include "LayoutImageNames.h"
+#include "tools/kit/LayoutImageNames.h"
 
 #include <algorithm>
 
-#include "ButtonUI.h"
-#include "ContainerUI.h"
-#include "ImageDescriptor.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/controls/ContainerUI.h"
+#include "toolkit/core/image/ImageDescriptor.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ControlUI.h"
-#include "Markup.h"
+#include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/core/markup/Markup.h"
 
 // The images a built layout asks its window's skin package for, each once, in the order the
 // window first asks: the root's Image elements (preloaded while the tree is built), then, in

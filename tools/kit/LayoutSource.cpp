@@ -1,14 +1,14 @@
-#include "LayoutSource.h"
+#include "tools/kit/LayoutSource.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
-#include "KitCommand.h"
-#include "ProjectTree.h"
-#include "Utf8.h"
-#include "WholeFile.h"
+#include "toolkit/core/text/Utf8.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/ProjectTree.h"
+#include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
 

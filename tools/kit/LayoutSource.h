@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "SkinPackage.h"
-#include "ZipArchive.h"
+#include "toolkit/core/archive/ZipArchive.h"
+#include "tools/kit/SkinPackage.h"
 
 // The layout a command works on and the skin its images come from.
 struct LayoutSource {

@@ -1,4 +1,4 @@
-#include "PageAreaMarker.h"
+#include "tools/kit/PageAreaMarker.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "Geometry.h"
-#include "Surface.h"
-#include "TextRenderer.h"
+#include "toolkit/core/controls/Geometry.h"
+#include "toolkit/core/render/Surface.h"
+#include "toolkit/core/text/TextRenderer.h"
 
 // Marks where a browser window lies over a window in a preview, since the page itself is not
 // drawn: a faint magenta wash over the area, a one-pixel outline along its inside edge, and a

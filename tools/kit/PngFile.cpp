@@ -1,10 +1,10 @@
-#include "PngFile.h"
+#include "tools/kit/PngFile.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "FileReplacement.h"
-#include "KitCommand.h"
+#include "tools/kit/FileReplacement.h"
+#include "tools/kit/KitCommand.h"
 
 // The one translation unit of the kit that holds stb_image_write; it writes to memory only.
 #define STB_IMAGE_WRITE_IMPLEMENTATION

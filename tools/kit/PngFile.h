@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Surface.h"
+#include "toolkit/core/render/Surface.h"
 
 // The surface (premultiplied BGRA) as an 8-bit RGBA PNG with straight alpha: each colour
 // channel times 255 / alpha, rounded; a fully transparent pixel is written as 0, 0, 0, 0.

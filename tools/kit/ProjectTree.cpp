@@ -1,10 +1,10 @@
-#include "ProjectTree.h"
+#include "tools/kit/ProjectTree.h"
 
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "KitCommand.h"
+#include "tools/kit/KitCommand.h"
 
 namespace fs = std::filesystem;
 

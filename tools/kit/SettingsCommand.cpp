@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ClientConfig.h"
-#include "KitCommand.h"
-#include "Utf8.h"
-#include "WholeFile.h"
+#include "app/ClientConfig.h"
+#include "toolkit/core/text/Utf8.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/WholeFile.h"
 
 namespace {
 

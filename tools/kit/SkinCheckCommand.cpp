@@ -9,21 +9,19 @@
 #include <system_error>
 #include <vector>
 
-#include "KitCommand.h"
-#include "LayoutBuild.h"
-#include "LayoutImageNames.h"
-#include "LayoutSource.h"
-#include "PaintManagerCore.h"
-#include "SkinCommandGroup.h"
-#include "SkinPackage.h"
-#include "Utf8.h"
+#include "launcher/LauncherNames.h"
+#include "toolkit/core/text/Utf8.h"
+#include "toolkit/core/window/PaintManagerCore.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/LayoutBuild.h"
+#include "tools/kit/LayoutImageNames.h"
+#include "tools/kit/LayoutSource.h"
+#include "tools/kit/SkinCommandGroup.h"
+#include "tools/kit/SkinPackage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The layouts the launcher's three windows read, in the order they are created.
-constexpr const char16_t* kLauncherLayouts[] = {u"login.xml", u"loginWebWnd.xml", u"playGameWindow.xml"};
 
 // Images a window registers in code before its first paint, so its layout may name them
 // without the package holding them: the game window's logo is the program's icon.
@@ -31,7 +29,7 @@ struct CodeRegisteredImage {
     std::u16string_view layout;
     std::u16string_view image;
 };
-constexpr CodeRegisteredImage kCodeRegisteredImages[] = {{u"playGameWindow.xml", u"Logo.png"}};
+constexpr CodeRegisteredImage kCodeRegisteredImages[] = {{kGameLayoutFile, kLogoImageName}};
 
 constexpr std::string_view kLayoutSuffix = ".xml";
 
@@ -120,7 +118,8 @@ void CheckPackage(const SkinPackage& skin, CheckReport& report) {
     // The launcher's layouts come first and are always checked: without any one of them its
     // window cannot be created, and the launcher ends with its failure box.
     std::vector<std::string> launcherEntries;
-    for (const char16_t* layout : kLauncherLayouts) {
+    // The layouts the launcher's three windows read, in the order they are created.
+    for (const std::u16string_view layout : kLauncherLayoutFiles) {
         if (std::optional<std::string> stored = skin.Find(layout)) launcherEntries.push_back(*stored);
         report.Layout(Utf16ToUtf8(layout), skin.ReadLayout(layout), &skin);
     }

@@ -1,4 +1,4 @@
-#include "SkinCommandGroup.h"
+#include "tools/kit/SkinCommandGroup.h"
 
 #include <string>
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "ClientSizeArgument.h"
-#include "HitTest.h"
-#include "KitCommand.h"
-#include "KitWindow.h"
-#include "LayoutSource.h"
-#include "ProjectTree.h"
-#include "SkinCommandGroup.h"
+#include "toolkit/core/window/HitTest.h"
+#include "tools/kit/ClientSizeArgument.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/KitWindow.h"
+#include "tools/kit/LayoutSource.h"
+#include "tools/kit/ProjectTree.h"
+#include "tools/kit/SkinCommandGroup.h"
 
 namespace {
 

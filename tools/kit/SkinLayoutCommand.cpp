@@ -8,14 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ClientSizeArgument.h"
-#include "ContainerUI.h"
-#include "KitCommand.h"
-#include "KitWindow.h"
-#include "LayoutSource.h"
-#include "ProjectTree.h"
-#include "SkinCommandGroup.h"
-#include "Utf8.h"
+#include "toolkit/core/controls/ContainerUI.h"
+#include "toolkit/core/text/Utf8.h"
+#include "tools/kit/ClientSizeArgument.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/KitWindow.h"
+#include "tools/kit/LayoutSource.h"
+#include "tools/kit/ProjectTree.h"
+#include "tools/kit/SkinCommandGroup.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <system_error>
 #include <vector>
 
-#include "FileReplacement.h"
-#include "KitCommand.h"
-#include "SkinCommandGroup.h"
-#include "SkinPackageWriter.h"
-#include "WholeFile.h"
+#include "tools/kit/FileReplacement.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/SkinCommandGroup.h"
+#include "tools/kit/SkinPackageWriter.h"
+#include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "SkinPackage.h"
+#include "tools/kit/SkinPackage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "KitCommand.h"
-#include "WholeFile.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ImageCache.h"
-#include "ZipArchive.h"
+#include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/image/ImageCache.h"
 
 // A skin as the kit reads it: a folder of skin files (what `skin pack` packs) or a skin
 // package, the ZIP archive that the launcher embeds as its "ZIPRES" resource, as a file.

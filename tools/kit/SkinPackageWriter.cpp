@@ -1,11 +1,11 @@
-#include "SkinPackageWriter.h"
+#include "tools/kit/SkinPackageWriter.h"
 
 #include <zlib.h>
 
 #include <limits>
 
-#include "KitCommand.h"
-#include "ZipFormat.h"
+#include "toolkit/core/archive/ZipFormat.h"
+#include "tools/kit/KitCommand.h"
 
 using namespace zip_format;
 
@@ -98,7 +98,8 @@ void RequireFits(std::uint64_t value, const std::string& what) {
 
 std::string WriteSkinPackage(std::span<const SkinPackageFile> files) {
     if (files.size() > kLargestEntryCount) {
-        throw KitFailure{kExitBadInput, std::to_string(files.size()) + " files are more than a skin package holds (" +
+        throw KitFailure{kExitBadInput, std::to_string(files.size()) +
+                                            " files are more than a skin package holds (" +
                                             std::to_string(kLargestEntryCount) + ")"};
     }
     std::string archive;
@@ -106,16 +107,18 @@ std::string WriteSkinPackage(std::span<const SkinPackageFile> files) {
     facts.reserve(files.size());
     for (const SkinPackageFile& file : files) {
         if (file.name.size() > kZip64Marker16) {
-            throw KitFailure{kExitBadInput, "the name " + file.name.substr(0, 80) + "... is too long for a ZIP entry"};
+            throw KitFailure{kExitBadInput,
+                             "the name " + file.name.substr(0, 80) + "... is too long for a ZIP entry"};
         }
         RequireFits(file.bytes.size(), file.name);
         RequireFits(archive.size(), "the package before " + file.name);
         const std::string deflated = RawDeflate(file);
         RequireFits(deflated.size(), file.name + " once deflated");
-        const EntryFacts entry{
-            static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), file.bytes.data(), static_cast<uInt>(file.bytes.size()))),
-            static_cast<std::uint32_t>(deflated.size()), static_cast<std::uint32_t>(file.bytes.size()),
-            static_cast<std::uint32_t>(archive.size())};
+        const EntryFacts entry{static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), file.bytes.data(),
+                                                                static_cast<uInt>(file.bytes.size()))),
+                               static_cast<std::uint32_t>(deflated.size()),
+                               static_cast<std::uint32_t>(file.bytes.size()),
+                               static_cast<std::uint32_t>(archive.size())};
         Append32(archive, kLocalHeaderSignature);
         Append16(archive, kVersionDeflate);
         AppendCommonFields(archive, entry, static_cast<std::uint16_t>(file.name.size()));

@@ -6,21 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "BitmapScaling.h"
-#include "ClientConfig.h"
-#include "ClientSizeArgument.h"
-#include "IconFile.h"
-#include "KitCommand.h"
-#include "KitWindow.h"
-#include "LauncherWindowSetup.h"
-#include "LayoutSource.h"
-#include "PageAreaMarker.h"
-#include "PngFile.h"
-#include "ProjectTree.h"
-#include "SkinCommandGroup.h"
-#include "Utf8.h"
-#include "WholeFile.h"
-#include "WindowShape.h"
+#include "app/ClientConfig.h"
+#include "launcher/GameWindowSetup.h"
+#include "launcher/LauncherNames.h"
+#include "launcher/LoginWindowSetup.h"
+#include "toolkit/core/controls/WebBrowserUI.h"
+#include "toolkit/core/text/Utf8.h"
+#include "tools/kit/BitmapScaling.h"
+#include "tools/kit/ClientSizeArgument.h"
+#include "tools/kit/IconFile.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/KitWindow.h"
+#include "tools/kit/LayoutSource.h"
+#include "tools/kit/PageAreaMarker.h"
+#include "tools/kit/PngFile.h"
+#include "tools/kit/ProjectTree.h"
+#include "tools/kit/SkinCommandGroup.h"
+#include "tools/kit/WholeFile.h"
+#include "tools/kit/WindowShape.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +31,8 @@ namespace {
 
 constexpr const char* kLoginWindow = "login";
 constexpr const char* kGameWindow = "game";
-constexpr const char* kLoginLayout = "login.xml";
-constexpr const char* kGameLayout = "playGameWindow.xml";
+// The size of the system's small icon at 96 DPI, at which the game window loads its logo.
+constexpr int kSmallIconSize = 16;
 
 // What the title label shows when no title is given: a page title such as a game's own.
 constexpr const char* kSampleTitle = "Valdrenne - 游戏大厅";
@@ -95,7 +98,7 @@ OwnedSurface PreviewLogin(const PreviewOptions& options) {
     const CMicroClientConfig config = ReadSettings(settingsPath);
     const SIZE client = LoginClientSize(options, config, settingsPath);
 
-    KitWindow window(LauncherLayout(kLoginLayout, options.skin));
+    KitWindow window(LauncherLayout(Utf16ToUtf8(kLoginLayoutFile), options.skin));
     SetUpLoginWindow(window.Manager(), config);
     window.LayOut(client);
     OwnedSurface surface = window.Paint();
@@ -121,11 +124,11 @@ OwnedSurface PreviewGame(const PreviewOptions& options) {
     ImageBitmap logo = ScaleByArea(ReadIconFile(iconPath, kSmallIconSize), kSmallIconSize, kSmallIconSize);
     const std::u16string title = Utf8ToUtf16(options.title ? *options.title : kSampleTitle);
 
-    KitWindow window(LauncherLayout(kGameLayout, options.skin));
+    KitWindow window(LauncherLayout(Utf16ToUtf8(kGameLayoutFile), options.skin));
     SetUpGameWindow(window.Manager(), std::move(logo), title);
     window.LayOut(client);
     OwnedSurface surface = window.Paint();
-    if (CControlUI* browser = window.Manager().FindControl(u"WebBrowser"); browser && browser->IsVisible()) {
+    if (CControlUI* browser = FindGameBrowser(window.Manager()); browser && browser->IsVisible()) {
         MarkPageArea(surface.View(), browser->GetPos(), kGamePageLabel, *window.Manager().GetTextRenderer());
     }
     ShowAsOnScreen(window, surface);

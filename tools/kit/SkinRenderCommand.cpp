@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
-#include "ButtonUI.h"
-#include "ClientSizeArgument.h"
-#include "KitCommand.h"
-#include "KitWindow.h"
-#include "LayoutSource.h"
-#include "PngFile.h"
-#include "ProjectTree.h"
-#include "SkinCommandGroup.h"
-#include "Utf8.h"
-#include "WindowShape.h"
+#include "toolkit/core/controls/ButtonUI.h"
+#include "toolkit/core/text/Utf8.h"
+#include "tools/kit/ClientSizeArgument.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/KitWindow.h"
+#include "tools/kit/LayoutSource.h"
+#include "tools/kit/PngFile.h"
+#include "tools/kit/ProjectTree.h"
+#include "tools/kit/SkinCommandGroup.h"
+#include "tools/kit/WindowShape.h"
 
 namespace {
 

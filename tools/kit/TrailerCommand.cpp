@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <string>
 
-#include "FileReplacement.h"
-#include "KitCommand.h"
-#include "TrailerImage.h"
-#include "TrailerReport.h"
-#include "TrailerRules.h"
+#include "app/TrailerRules.h"
+#include "tools/kit/FileReplacement.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/TrailerImage.h"
+#include "tools/kit/TrailerReport.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,13 @@
-#include "TrailerImage.h"
+#include "tools/kit/TrailerImage.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
-#include "KitCommand.h"
-#include "PeHeaderView.h"
-#include "TrailerRules.h"
-#include "WholeFile.h"
+#include "app/PeHeaderView.h"
+#include "app/TrailerRules.h"
+#include "tools/kit/KitCommand.h"
+#include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
-#include "TrailerReport.h"
+#include "tools/kit/TrailerReport.h"
 
 #include <cstdio>
 #include <type_traits>
 
-#include "TrailerRules.h"
+#include "app/TrailerRules.h"
 
 namespace {
 

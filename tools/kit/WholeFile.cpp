@@ -1,11 +1,11 @@
-#include "WholeFile.h"
+#include "tools/kit/WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "KitCommand.h"
+#include "tools/kit/KitCommand.h"
 
 namespace {
 

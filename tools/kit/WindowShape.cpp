@@ -1,4 +1,4 @@
-#include "WindowShape.h"
+#include "tools/kit/WindowShape.h"
 
 #include <cstdint>
 

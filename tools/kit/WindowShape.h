@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Geometry.h"
-#include "Surface.h"
+#include "toolkit/core/controls/Geometry.h"
+#include "toolkit/core/render/Surface.h"
 
 // What a player sees of a window's drawn client area.
 

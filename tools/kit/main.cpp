@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "KitCommand.h"
+#include "tools/kit/KitCommand.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"microclient-kit: inspect and brand the micro-client launcher"};

@@ -1,6 +1,6 @@
-#include "MutexLookup.h"
+#include "tests/e2e/probe/MutexLookup.h"
 
-#include "UniqueHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 MutexLookup LookUpMutex(const std::wstring& name) {
     MutexLookup result;

@@ -1,11 +1,11 @@
-#include "TooltipTools.h"
+#include "tests/e2e/probe/TooltipTools.h"
 
 #include <commctrl.h>
 
 #include <cstddef>
 #include <utility>
 
-#include "UniqueHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 

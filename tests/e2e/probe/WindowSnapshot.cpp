@@ -1,4 +1,4 @@
-#include "WindowSnapshot.h"
+#include "tests/e2e/probe/WindowSnapshot.h"
 
 namespace {
 

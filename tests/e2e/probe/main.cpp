@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "JsonWriter.h"
-#include "MutexLookup.h"
-#include "TooltipTools.h"
-#include "WindowSnapshot.h"
+#include "tests/e2e/probe/JsonWriter.h"
+#include "tests/e2e/probe/MutexLookup.h"
+#include "tests/e2e/probe/TooltipTools.h"
+#include "tests/e2e/probe/WindowSnapshot.h"
 
 namespace {
 
@@ -112,7 +112,9 @@ int ActOnWindows(int argc, wchar_t** argv, Action action) {
 
 // Posted, not sent: the probe must not wait on the window's thread, which may be inside a
 // modal loop; the window handles the close when its own loop gets to it.
-bool PostClose(HWND window) { return ::PostMessageW(window, WM_CLOSE, 0, 0) != FALSE; }
+bool PostClose(HWND window) {
+    return ::PostMessageW(window, WM_CLOSE, 0, 0) != FALSE;
+}
 
 // The asynchronous form is the one meant for another thread's window.
 bool Minimize(HWND window) {
@@ -177,7 +179,8 @@ std::vector<std::wstring> ReadInputLines() {
         if (end == std::string::npos) end = bytes.size();
         const int length = static_cast<int>(end - begin);
         std::wstring line(static_cast<size_t>(length), L'\0');
-        const int converted = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + begin, length, line.data(), length);
+        const int converted =
+            ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + begin, length, line.data(), length);
         line.resize(static_cast<size_t>(converted > 0 ? converted : 0));
         lines.push_back(std::move(line));
         begin = end + 1;

@@ -1,9 +1,0 @@
-#include "NotifyPump.h"
-
-bool CNotifyPump::LoopDispatch(TNotifyUI& msg) {
-    if (msg.sType == kNotifyClick) {
-        OnClick(msg);
-        return true;
-    }
-    return false;
-}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// The CRC-32 that ZIP entries carry (the ISO-HDLC one, as zlib's crc32 computes it) of a
+// whole buffer. The archive reader checks every entry it inflates against it, so on the
+// skin package, whose images hardly compress, checking costs nearly as much as inflating:
+// where the processor multiplies without carries (PCLMULQDQ, on every x86 since about
+// 2010) this folds 64 bytes a step, several times faster than zlib's tables, and where it
+// does so on whole 256- or 512-bit registers (VPCLMULQDQ) it folds 128 or 256 bytes a step.
+std::uint32_t ZipCrc32(std::span<const std::uint8_t> bytes);
+
+// The ways of computing it, slowest first. ZipCrc32 takes the fastest one the processor
+// runs; each must give the same value, so tests compare every available one with zlib's.
+enum class ZipCrc32Method {
+    Table,         // zlib's tables, on any processor
+    Carryless128,  // PCLMULQDQ on 128-bit registers
+    Carryless256,  // VPCLMULQDQ on 256-bit registers (AVX2)
+    Carryless512,  // VPCLMULQDQ on 512-bit registers (AVX-512)
+};
+
+// Whether this build has the method and the processor (and its operating system) runs it.
+bool ZipCrc32MethodAvailable(ZipCrc32Method method);
+
+// The CRC-32 by one given method, which must be available.
+std::uint32_t ZipCrc32Using(ZipCrc32Method method, std::span<const std::uint8_t> bytes);

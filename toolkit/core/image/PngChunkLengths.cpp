@@ -1,0 +1,32 @@
+#include "toolkit/core/image/PngChunkLengths.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Length, type, then the data and a CRC.
+constexpr uint64_t kChunkHeaderSize = 8;
+constexpr uint64_t kChunkCrcSize = 4;
+constexpr uint32_t kEndChunk = 0x49454E44;  // "IEND"
+
+uint32_t Big32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
+           static_cast<uint32_t>(at[2]) << 8 | at[3];
+}
+
+}  // namespace
+
+bool HasPngChunkPastTheEnd(const uint8_t* bytes, size_t length) {
+    if (length < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0) return false;
+    uint64_t at = sizeof kSignature;
+    // A file cut inside a chunk header needs no check: the decoder reads zeros there, which
+    // make no chunk it accepts, and it allocates nothing for them.
+    while (at + kChunkHeaderSize <= length) {
+        const uint64_t dataLength = Big32(bytes + at);
+        if (Big32(bytes + at + 4) == kEndChunk) return false;
+        at += kChunkHeaderSize + dataLength + kChunkCrcSize;
+        if (at > length) return true;
+    }
+    return false;
+}
