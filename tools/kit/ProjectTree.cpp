@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "launcher/LauncherNames.h"
+#include "toolkit/core/text/Utf8.h"
 #include "tools/kit/KitCommand.h"
 
 namespace fs = std::filesystem;
@@ -13,8 +15,8 @@ namespace {
 // Where the running executable lies, as the kernel knows it.
 constexpr const char* kOwnExecutableLink = "/proc/self/exe";
 
-// What marks the project tree: its skin folder and its shipped settings.
-constexpr const char* kSkinFolderMark = "skin/playGameWindow.xml";
+// What marks the project tree: the game layout in its skin folder, and its shipped settings.
+constexpr const char* kSkinFolder = "skin";
 constexpr const char* kSettingsMark = "res/settings.xml";
 
 std::optional<fs::path> FindProjectTree() {
@@ -22,7 +24,7 @@ std::optional<fs::path> FindProjectTree() {
     const fs::path executable = fs::read_symlink(kOwnExecutableLink, error);
     if (error) return std::nullopt;
     for (fs::path folder = executable.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        if (fs::is_regular_file(folder / kSkinFolderMark, error) &&
+        if (fs::is_regular_file(folder / kSkinFolder / Utf16ToUtf8(kGameLayoutFile), error) &&
             fs::is_regular_file(folder / kSettingsMark, error))
             return folder;
         if (folder == folder.root_path()) break;

@@ -46,7 +46,7 @@ constexpr ElementEntry kElements[] = {
     {u"TabLayout", ElementKind::PlainContainer, u"TabLayoutUI"},
     {u"ChildLayout", ElementKind::PlainContainer, u"ChildLayoutUI"},
     {u"ActiveX", ElementKind::ActiveX, nullptr},
-    {u"WebBrowser", ElementKind::WebBrowser, nullptr},
+    {kWebBrowserElementName, ElementKind::WebBrowser, nullptr},
     {u"Label", ElementKind::Label, nullptr},
     {u"Text", ElementKind::PlainLabel, u"TextUI"},
     {u"Button", ElementKind::Button, nullptr},

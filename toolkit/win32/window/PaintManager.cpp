@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "toolkit/core/archive/ResourceArchive.h"
+#include "toolkit/core/markup/ControlFactory.h"
 #include "toolkit/win32/browser/HostedWebBrowserUI.h"
 #include "toolkit/win32/text/GdiTextRenderer.h"
 #include "toolkit/win32/text/WideText.h"
@@ -209,7 +210,7 @@ void CPaintManagerUI::MessageLoop() {
 // --- Controls the platform hosts ------------------------------------------------------------
 
 std::unique_ptr<CControlUI> CPaintManagerUI::CreatePlatformControl(std::u16string_view elementName) {
-    if (elementName == u"WebBrowser") return std::make_unique<CHostedWebBrowserUI>();
+    if (elementName == kWebBrowserElementName) return std::make_unique<CHostedWebBrowserUI>();
     return nullptr;
 }
 
