@@ -9,6 +9,7 @@
 #include "app/TrailerRules.h"
 #include "app/UrlTrailer.h"
 #include "game/MircroClientPlayFrame.h"
+#include "launcher/GameAddressPolicy.h"
 #include "login/MicroClientLogin.h"
 #include "toolkit/core/controls/WebBrowserUI.h"
 #include "toolkit/win32/text/WideText.h"
@@ -27,9 +28,6 @@ constexpr LONG kExStyleAdded = WS_EX_LAYERED;
 // Ignored with LWA_COLORKEY alone.
 constexpr BYTE kUnusedAlpha = 0;
 
-// The game page's address begins at its first "http://"; whatever the login page put before
-// it is dropped.
-constexpr char16_t kGameAddressStart[] = u"http://";
 constexpr wchar_t kGameWindowTitle[] = L"tembrel";
 // WS_VISIBLE | WS_OVERLAPPEDWINDOW: a top-level window with its own taskbar button.
 constexpr DWORD kGameWindowStyle = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
@@ -39,12 +37,6 @@ constexpr DWORD kGameWindowStyle = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
 CDuiString AddressText(const VARIANT* url) {
     if (!url || V_VT(url) != VT_BSTR) return {};
     return CDuiString(AsUtf16(V_BSTR(url)));
-}
-
-CDuiString GameAddress(const CDuiString& address) {
-    const int start = address.Find(kGameAddressStart, 0);
-    if (start <= 0) return address;
-    return address.Right(address.GetLength() - start);
 }
 
 }  // namespace
@@ -105,9 +97,13 @@ HRESULT CMircroClientWebFrame::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIAN
     if (address.Find(GetConfig().GetPlayGamekeyWord().View(), 0) < 0) return S_OK;
 
     if (cancel) *cancel = VARIANT_TRUE;
+    // The game browser only ever gets a web address: anything else that carries the keyword
+    // is cancelled and changes nothing, the login screen stays as it is.
+    const std::optional<std::u16string_view> gameAddress = GameAddressForHandOff(address.View());
+    if (!gameAddress) return S_OK;
     // Only the first hand-off makes the game window; later ones bring it back as it is, on
     // the address it was given first.
-    if (!m_playFrame) OpenGameWindow(GameAddress(address));
+    if (!m_playFrame) OpenGameWindow(CDuiString(*gameAddress));
 
     if (CMicroClientLogin* login = GetLoginWindow()) login->ShowWindow(false, true);
     ShowWindow(false, true);

@@ -13,6 +13,7 @@
 #include "toolkit/core/markup/DialogBuilder.h"
 #include "toolkit/core/markup/Markup.h"
 #include "toolkit/core/render/Surface.h"
+#include "toolkit/core/text/TrueTypeTextRenderer.h"
 #include "toolkit/core/window/PaintManagerCore.h"
 
 namespace {
@@ -91,13 +92,23 @@ int ClampSide(int side) {
     return side < 0 ? 0 : (side > kLargestClientSide ? kLargestClientSide : side);
 }
 
+// Half the inputs are drawn with the fixed-line stand-in, which is fast; the other half with
+// the real TrueType renderer, so that what a layout's fonts and texts do to its metrics and
+// rasterising is fuzzed too. One Latin file for every style keeps each run's font loading
+// small.
+std::unique_ptr<ITextRenderer> TextRendererFor(size_t size) {
+    if (size % 2 == 0) return std::make_unique<FixedLineTextRenderer>();
+    const std::string latin = TrueTypeFontFiles::Debian().regular;
+    return std::make_unique<TrueTypeTextRenderer>(TrueTypeFontFiles{latin, latin, latin, latin, latin});
+}
+
 void BuildLayout(const uint8_t* data, size_t size) {
     CMarkup markup;
     if (!markup.LoadFromMem(data, size, kMarkupEncodingUtf8)) return;
 
     CPaintManagerCore manager(PatternImageSource());
     manager.GetImageCache().SetResourceSource(PatternResourceSource());
-    manager.SetTextRenderer(std::make_unique<FixedLineTextRenderer>());
+    manager.SetTextRenderer(TextRendererFor(size));
     if (!manager.AttachDialog(CDialogBuilder::Build(markup, nullptr, &manager))) return;
 
     const SIZE asked = manager.GetInitSize();

@@ -23,9 +23,11 @@ options=(
     -max_total_time="$seconds"
     # An input that takes this long is a hang, not a slow case: every input is small.
     -timeout=10
-    # A 32-bit launcher has 2 GiB of address space; anything asking for more is a finding.
-    -rss_limit_mb=2048
-    -malloc_limit_mb=2048
+    # A 32-bit launcher has 2 GiB of address space, and no skin picture may take half of it:
+    # an input that makes the code under test ask for a gigabyte (a decompression bomb, a
+    # header that lies about its size) is a finding.
+    -rss_limit_mb=1024
+    -malloc_limit_mb=1024
     -artifact_prefix="$work/findings/"
     -print_final_stats=1
 )

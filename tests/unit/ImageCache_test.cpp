@@ -232,3 +232,35 @@ TEST(ImageBitmap, PixelsShorterThanTheSizeMakeNoBitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window's images together stay within its budget: an image that would take the cache
+// past it is missing (asked for again later, like any missing image), whether decoded or
+// added ready; emptying the cache makes room again.
+TEST(ImageCache, ImagesPastTheBudgetAreMissing) {
+    FakeImageSource source;
+    source.files[u"a.png"] = EncodeTestImage(RgbaPixels(10, 10));  // 400 bytes decoded
+    source.files[u"b.png"] = EncodeTestImage(RgbaPixels(10, 10));
+    source.files[u"c.png"] = EncodeTestImage(RgbaPixels(10, 10));
+    ImageCache cache(source.Source());
+    cache.SetBudgetBytes(1000);
+
+    EXPECT_NE(cache.GetImageEx(u"a.png", u"", 0), nullptr);
+    EXPECT_NE(cache.GetImageEx(u"b.png", u"", 0), nullptr);
+    EXPECT_EQ(cache.HeldBytes(), 800u);
+    EXPECT_EQ(cache.GetImageEx(u"c.png", u"", 0), nullptr) << "1200 bytes would pass the budget";
+    EXPECT_EQ(cache.GetImageEx(u"c.png", u"", 0), nullptr);
+    EXPECT_EQ(cache.AddImage(u"logo.png", ImageBitmap(std::vector<uint32_t>(100), 10, 10), 10, 10, false),
+              nullptr);
+    EXPECT_NE(cache.AddImage(u"small.png", ImageBitmap(std::vector<uint32_t>(4), 2, 2), 2, 2, false), nullptr)
+        << "what still fits is taken";
+    EXPECT_EQ(cache.HeldBytes(), 816u);
+    EXPECT_EQ(cache.Count(), 3u);
+
+    cache.RemoveAll();
+    EXPECT_EQ(cache.HeldBytes(), 0u);
+    EXPECT_NE(cache.GetImageEx(u"c.png", u"", 0), nullptr);
+}
+
+}  // namespace

@@ -81,6 +81,29 @@ TEST_F(TrueTypeTextRendererTest, LineHeightsFollowTheFontMetrics) {
     EXPECT_EQ(m_text.GetLineHeight(99), 14) << "an unknown index is the default font";
 }
 
+// A layout may declare any size; one too large to draw draws at the largest that can be, and
+// measuring or drawing a long line with it stays inside an int (the sanitizer build checks).
+TEST_F(TrueTypeTextRendererTest, SizesBeyondAnyScreenDrawAtTheLargest) {
+    const auto addFont = [&](int size) {
+        m_text.AddFont(FontSpec{u"", size, false, false});
+        return m_text.GetFontCount() - 1;
+    };
+    const int largestEm = m_text.GetLineHeight(addFont(4096));
+    const int largestCell = m_text.GetLineHeight(addFont(-4096));
+    const std::u16string line(2000, u'W');
+    const RECT rect{0, 0, 64, 32};
+    for (const int size : {INT32_MAX, 1 << 20, INT32_MIN, -INT32_MAX}) {
+        SCOPED_TRACE(size);
+        const int font = addFont(size);
+        EXPECT_EQ(m_text.GetLineHeight(font), size > 0 ? largestEm : largestCell);
+        EXPECT_GT(m_text.MeasureText(line, font, -1), 0);
+        for (const uint32_t style :
+             {kTextSingleLine | kTextRight | kTextBottom, kTextCenter | kTextEndEllipsis}) {
+            Draw(64, 32, rect, line, 0xFFFFFFFF, style, font);
+        }
+    }
+}
+
 TEST_F(TrueTypeTextRendererTest, TheColoursAlphaByteHasNoEffect) {
     m_text.AddFont(FontSpec{u"", 40, false, false});
     const RECT rect{0, 0, 120, 50};

@@ -513,8 +513,8 @@ TEST_F(HandOffTest, AnAddressWithTheKeywordOpensTheGameWindowInstead) {
     struct Case {
         const char16_t* keyword;
         const char16_t* address;
-        bool handsOff;
-        const char16_t* gameAddress;
+        bool cancelled;
+        const char16_t* gameAddress;  // null: no game window
     };
     const Case cases[] = {
         {u"client=1", u"http://127.0.0.1:9/play?server=3&client=1", true,
@@ -533,7 +533,16 @@ TEST_F(HandOffTest, AnAddressWithTheKeywordOpensTheGameWindowInstead) {
         {u"client=1", u"http://127.0.0.1:9/play?client=2", false, nullptr},
         {u"client=1", u"about:blank", false, nullptr},
         // An empty keyword is found in every address.
-        {u"", u"about:blank", true, u"about:blank"},
+        {u"", u"http://127.0.0.1:9/any", true, u"http://127.0.0.1:9/any"},
+        // The game browser gets web addresses only: any other address with the keyword is
+        // cancelled and opens nothing.
+        {u"client=1", u"file:///C:/windows/win.ini?client=1", true, nullptr},
+        {u"client=1", u"\\\\127.0.0.1\\share\\x.html?client=1", true, nullptr},
+        {u"client=1", u"javascript:alert(1)//?client=1", true, nullptr},
+        {u"client=1", u"res://ieframe.dll/navcancl.htm?client=1", true, nullptr},
+        {u"client=1", u"mk:@MSITStore:C:\\x.chm::/y.htm?client=1", true, nullptr},
+        {u"client=1", u"about:blank?client=1", true, nullptr},
+        {u"", u"about:blank", true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "keyword \"" << AsWide(c.keyword) << "\", " << AsWide(c.address));
@@ -541,13 +550,14 @@ TEST_F(HandOffTest, AnAddressWithTheKeywordOpensTheGameWindowInstead) {
         LoginScreen screen;
         CMircroClientWebFrame* frame = screen.Frame();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(Navigate(*frame, c.address), c.handsOff ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_EQ(Navigate(*frame, c.address), c.cancelled ? VARIANT_TRUE : VARIANT_FALSE);
 
         const std::vector<HWND> games = GameWindows();
-        if (!c.handsOff) {
+        if (!c.gameAddress) {
             EXPECT_TRUE(games.empty());
             EXPECT_EQ(frame->GetPlayFrame(), nullptr);
             EXPECT_TRUE(::IsWindowVisible(frame->GetHWND()));
+            EXPECT_TRUE(::IsWindowVisible(screen.Window())) << "the login screen stays";
             continue;
         }
         ASSERT_EQ(games.size(), 1u);

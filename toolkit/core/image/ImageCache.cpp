@@ -33,7 +33,10 @@ const TImageInfo* ImageCache::GetImageEx(std::u16string_view name, std::u16strin
 
     auto info = std::make_unique<TImageInfo>();
     bool hasAlpha = false;
-    if (!DecodeImage(bytes.data(), bytes.size(), mask, info->bitmap, hasAlpha)) return nullptr;
+    if (!DecodeImage(bytes.data(), bytes.size(), mask, info->bitmap, hasAlpha, RoomLeft())) {
+        return nullptr;
+    }
+    m_heldBytes += BitmapBytes(info->bitmap.Width(), info->bitmap.Height());
     info->nX = info->bitmap.Width();
     info->nY = info->bitmap.Height();
     info->alphaChannel = hasAlpha || m_forceAlpha;
@@ -50,6 +53,8 @@ const TImageInfo* ImageCache::AddImage(std::u16string_view name, ImageBitmap bit
     if (bitmap.IsEmpty() || width <= 0 || height <= 0) return nullptr;
     if (width != bitmap.Width() || height != bitmap.Height()) return nullptr;
     if (GetImage(name)) return nullptr;
+    if (BitmapBytes(width, height) > RoomLeft()) return nullptr;
+    m_heldBytes += BitmapBytes(width, height);
 
     auto info = std::make_unique<TImageInfo>();
     info->bitmap = std::move(bitmap);

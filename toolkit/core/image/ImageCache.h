@@ -84,13 +84,29 @@ public:
     // the record is alpha-blended whatever alpha says.
     const TImageInfo* AddImage(std::u16string_view name, ImageBitmap bitmap, int width, int height,
                                bool alpha);
-    void RemoveAll() { m_images.clear(); }
+    void RemoveAll() {
+        m_images.clear();
+        m_heldBytes = 0;
+    }
     size_t Count() const { return m_images.size(); }
 
+    // The decoded bytes a window's cache holds at most: far above what a skin needs (the
+    // shipped one holds about 10 MiB), far below what a 32-bit process can spare. An image
+    // that would take the cache past it is treated as missing.
+    static constexpr uint64_t kDefaultBudgetBytes = uint64_t{256} << 20;
+    uint64_t HeldBytes() const { return m_heldBytes; }
+    // For tests, which show the rule with small images.
+    void SetBudgetBytes(uint64_t budget) { m_budgetBytes = budget; }
+
 private:
+    static uint64_t BitmapBytes(int width, int height) { return uint64_t(width) * uint64_t(height) * 4; }
+    uint64_t RoomLeft() const { return m_heldBytes < m_budgetBytes ? m_budgetBytes - m_heldBytes : 0; }
+
     ImageByteSource m_source;
     ImageResourceSource m_resourceSource;
     bool m_forceAlpha = false;
+    uint64_t m_budgetBytes = kDefaultBudgetBytes;
+    uint64_t m_heldBytes = 0;
     std::map<std::u16string, std::unique_ptr<TImageInfo>, std::less<>> m_images;
 };
 
@@ -98,5 +114,6 @@ private:
 // 255 keeps its colour, any other has each channel times alpha / 255, truncated; then a pixel
 // equal to mask (0xAARRGGBB, after premultiplication) becomes fully transparent. hasAlpha
 // tells whether any pixel is not opaque or the mask matched. False for undecodable bytes and
-// for images too large to hold.
-bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap& bitmap, bool& hasAlpha);
+// for images too large to hold, or whose bitmap would take more than largestBitmapBytes.
+bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap& bitmap, bool& hasAlpha,
+                 uint64_t largestBitmapBytes = UINT64_MAX);

@@ -1,6 +1,8 @@
 #include "toolkit/core/image/ImageDecoder.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "toolkit/core/image/ImageCache.h"
@@ -14,14 +16,37 @@ namespace {
 // whatever the heap held before, different from one load to the next. Buffers that start
 // zeroed make such a picture the same every time, with nothing of our memory in it. (What
 // it grows with realloc, it reads only where it has written.)
+//
+// No buffer may grow past what the picture being decoded can need (LargestDecoderBuffer):
+// the decoder itself would inflate whatever the data holds.
+thread_local size_t t_largestBuffer = SIZE_MAX;
+
 void* ZeroedAllocation(size_t size) {
+    if (size > t_largestBuffer) return nullptr;
     return std::calloc(1, size);
 }
+
+void* BoundedReallocation(void* block, size_t size) {
+    if (size > t_largestBuffer) return nullptr;
+    return std::realloc(block, size);
+}
+
+// Bounds the decoder's buffers for the length of one decode.
+class DecoderBufferBound {
+public:
+    explicit DecoderBufferBound(int64_t pixelCount) {
+        t_largestBuffer =
+            static_cast<size_t>(std::min<int64_t>(LargestDecoderBuffer(pixelCount), SIZE_MAX / 2));
+    }
+    ~DecoderBufferBound() { t_largestBuffer = SIZE_MAX; }
+    DecoderBufferBound(const DecoderBufferBound&) = delete;
+    DecoderBufferBound& operator=(const DecoderBufferBound&) = delete;
+};
 
 }  // namespace
 
 #define STBI_MALLOC(size) ZeroedAllocation(size)
-#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_REALLOC(block, size) BoundedReallocation(block, size)
 #define STBI_FREE(block) std::free(block)
 
 // The one translation unit that holds stb_image.
@@ -63,7 +88,8 @@ bool PremultiplyAndMask(uint8_t* rgba, uint32_t* words, size_t pixelCount, uint3
 
 }  // namespace
 
-bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap& bitmap, bool& hasAlpha) {
+bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap& bitmap, bool& hasAlpha,
+                 uint64_t largestBitmapBytes) {
     bitmap = ImageBitmap();
     hasAlpha = false;
     if (!bytes || length == 0 || length > static_cast<size_t>(INT_MAX)) return false;
@@ -79,8 +105,17 @@ bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap
     int channelsInFile = 0;
     if (!stbi_info_from_memory(bytes, byteCount, &width, &height, &channelsInFile)) return false;
     if (!IsImageSizeAccepted(width, height)) return false;
+    const int64_t pixelCount = int64_t{width} * height;
+    if (largestBitmapBytes / 4 < static_cast<uint64_t>(pixelCount)) return false;
+    // Compressed data beyond what the declared pixels can need is refused before anything
+    // is inflated.
+    if (PngDataLength(bytes, length) > static_cast<uint64_t>(LargestDecoderBuffer(pixelCount))) return false;
 
-    stbi_uc* rgba = stbi_load_from_memory(bytes, byteCount, &width, &height, &channelsInFile, kRgbaChannels);
+    stbi_uc* rgba = nullptr;
+    {
+        const DecoderBufferBound bound(pixelCount);
+        rgba = stbi_load_from_memory(bytes, byteCount, &width, &height, &channelsInFile, kRgbaChannels);
+    }
     if (!rgba) return false;
     if (!IsImageSizeAccepted(width, height)) {
         stbi_image_free(rgba);
@@ -90,8 +125,8 @@ bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap
     // stb_image's buffer holds four bytes a pixel, exactly the size of the bitmap, so the
     // bitmap keeps it instead of copying a possibly large picture a second time.
     uint32_t* words = reinterpret_cast<uint32_t*>(rgba);
-    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-    hasAlpha = PremultiplyAndMask(rgba, words, pixelCount, mask);
+    hasAlpha =
+        PremultiplyAndMask(rgba, words, static_cast<size_t>(width) * static_cast<size_t>(height), mask);
     bitmap = ImageBitmap(
         words, width, height, [rgba] { stbi_image_free(rgba); }, nullptr);
     return true;

@@ -9,6 +9,17 @@
 // 32-bit launcher cannot spare for a skin picture.
 inline constexpr int64_t kLargestImagePixelCount = 64'000'000;
 
+// The most any one buffer of the decoder may take while it decodes an image of this many
+// pixels: every format it reads needs at most 8 bytes a pixel (16-bit RGBA) plus a row
+// filter byte in any one buffer, beyond a little room for small pictures' blocks and
+// tables, and compressed data is never larger than what it inflates to; doubling that
+// leaves room for buffers that grow by doubling. A file whose
+// data would inflate beyond it (a few kilobytes of zeros can stand for gigabytes) is
+// refused at that point, as undecodable.
+constexpr int64_t LargestDecoderBuffer(int64_t pixelCount) {
+    return 2 * 9 * pixelCount + (int64_t{1} << 20);
+}
+
 // True when an image of this size may be decoded: both sides above 0 and the pixel count
 // within kLargestImagePixelCount.
 constexpr bool IsImageSizeAccepted(int64_t width, int64_t height) {

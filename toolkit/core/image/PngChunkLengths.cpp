@@ -8,7 +8,8 @@ constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Length, type, then the data and a CRC.
 constexpr uint64_t kChunkHeaderSize = 8;
 constexpr uint64_t kChunkCrcSize = 4;
-constexpr uint32_t kEndChunk = 0x49454E44;  // "IEND"
+constexpr uint32_t kEndChunk = 0x49454E44;   // "IEND"
+constexpr uint32_t kDataChunk = 0x49444154;  // "IDAT"
 
 uint32_t Big32(const uint8_t* at) {
     return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
@@ -29,4 +30,18 @@ bool HasPngChunkPastTheEnd(const uint8_t* bytes, size_t length) {
         if (at > length) return true;
     }
     return false;
+}
+
+uint64_t PngDataLength(const uint8_t* bytes, size_t length) {
+    if (length < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0) return 0;
+    uint64_t total = 0;
+    uint64_t at = sizeof kSignature;
+    while (at + kChunkHeaderSize <= length) {
+        const uint64_t dataLength = Big32(bytes + at);
+        const uint32_t type = Big32(bytes + at + 4);
+        if (type == kEndChunk) break;
+        if (type == kDataChunk) total += dataLength;
+        at += kChunkHeaderSize + dataLength + kChunkCrcSize;
+    }
+    return total;
 }

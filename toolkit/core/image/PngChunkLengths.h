@@ -11,3 +11,7 @@
 // True when bytes are a PNG (its 8-byte signature first) with a chunk before IEND whose data
 // and CRC do not fit in the file. IEND itself and anything after it are never read.
 bool HasPngChunkPastTheEnd(const uint8_t* bytes, size_t length);
+
+// The bytes a PNG's image data chunks (IDAT, before IEND) hold together, as they claim them:
+// what the decoder will inflate. 0 for bytes that are no PNG.
+uint64_t PngDataLength(const uint8_t* bytes, size_t length);

@@ -12,6 +12,13 @@
 namespace {
 
 constexpr int kDefaultFontSize = 12;
+// The largest em or cell height drawn, in pixels: taller than any screen, and small enough
+// that a line's metrics and advances stay far inside an int. A layout may declare any size;
+// a larger one draws at this one.
+constexpr int kLargestFontSize = 4096;
+// A line is laid out up to this far right and no further: no surface is that wide, and the
+// sum of many wide advances could otherwise leave the range of an int.
+constexpr int kFarthestGlyphStart = 1 << 24;
 constexpr char32_t kEllipsisDot = u'.';  // DrawText ends a cut line with three of them
 constexpr int kEllipsisDots = 3;
 constexpr char16_t kPrefixMark = u'&';
@@ -109,7 +116,8 @@ struct TrueTypeTextRenderer::Impl {
         if (font.faces.empty()) return font;
         const TrueTypeFace& primary = *font.faces.front();
         // GDI's sign convention: a positive size is the em, a negative one the cell.
-        const int size = declared.size == 0 ? kDefaultFontSize : declared.size;
+        const int size = std::clamp(declared.size == 0 ? kDefaultFontSize : declared.size, -kLargestFontSize,
+                                    kLargestFontSize);
         const float em = size > 0 ? static_cast<float>(size) : primary.EmForCellHeight(-size);
         for (const TrueTypeFace* face : font.faces) font.scales.push_back(face->ScaleForEm(em));
         const float scale = font.scales.front();
@@ -151,6 +159,7 @@ struct TrueTypeTextRenderer::Impl {
         out.clear();
         int x = 0;
         for (const LineCharacter& character : characters) {
+            if (x > kFarthestGlyphStart) break;
             out.push_back(Place(font, character, x));
             x += out.back().advance;
         }
