@@ -1,7 +1,7 @@
 # The one entry point. Every target first makes sure the machine has what it needs.
 JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: deps configure build build-asan build-fuzz test fuzz demo bench clean
+.PHONY: deps configure build build-asan build-fuzz test fuzz demo bench release clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -39,5 +39,14 @@ bench: build
 demo: build
 	@./scripts/demo.sh
 
+# What an operator downloads: dist/ with the unstamped launcher, the kit for Linux and for
+# Windows, the operator's guide and SHA256SUMS. Only what goes into it is built.
+release: deps
+	@cmake --preset host >/dev/null
+	@cmake --preset win32 >/dev/null
+	cmake --build --preset host -j $(JOBS) --target microclient-kit
+	cmake --build --preset win32 -j $(JOBS) --target microclient microclient-kit
+	@./scripts/make-release.sh
+
 clean:
-	rm -rf build
+	rm -rf build dist

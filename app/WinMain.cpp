@@ -1,6 +1,7 @@
 // The launcher's entry point: the whole life of the process around the message loop.
 #include <windows.h>
 
+#include "app/BrowserDocumentMode.h"
 #include "app/ClientConfig.h"
 #include "app/ComApartment.h"
 #include "app/ConfigResource.h"
@@ -39,6 +40,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return 0;
     }
     SingleInstance marker(instanceName);
+
+    // Before the login window exists: its frame makes the first browser control, which reads
+    // the document mode once for the whole process.
+    EnsureBrowserDocumentMode();
 
     if (!login->Create(nullptr, kLoginWindowTitle, kLoginWindowStyle, 0, 0, 0, 0, 0, nullptr)) {
         return kExitNoWindow;

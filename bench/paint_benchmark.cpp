@@ -1,8 +1,9 @@
 // What painting the launcher's two windows costs next to one plain copy of their frames.
 // The game window repaints its whole client area whenever it is resized or maximized, so
 // that is the cost a player feels; a button going hot repaints only the button. The login
-// window is layered: every repaint hands the whole frame over. A memcpy of the same frame
-// is the floor nothing can beat, so each paint runs side by side with its copy.
+// window is layered: every repaint hands the whole frame over, painted afresh from a cleared
+// frame as the launcher paints it. A memcpy of the same frame is the floor nothing can beat,
+// so each paint runs side by side with its copy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,7 +98,17 @@ struct Window {
         manager.TakeInvalidated();
     }
     void Paint() { Paint(RECT{0, 0, frame.View().width, frame.View().height}); }
-    void Paint(const RECT& area) { manager.Paint(frame.View(), area); }
+    void Paint(const RECT& area) {
+        if (clearsTo) {
+            manager.PaintCleared(frame.View(), area, *clearsTo);
+        } else {
+            manager.Paint(frame.View(), area);
+        }
+    }
+
+    // What the window clears its area to before painting it, as the launcher does; none: the
+    // paint goes over the frame as the last one left it.
+    std::optional<uint32_t> clearsTo;
 };
 
 struct GameWindow : Window {
@@ -119,6 +131,8 @@ CMicroClientConfig ShippedSettings() {
 // its two round buttons where the settings place them.
 struct LoginWindow : Window {
     LoginWindow() : Window(Utf16ToUtf8(kLoginLayoutFile).c_str()) {
+        // A layered frame is cleared to transparent before every paint.
+        clearsTo = 0;
         const CMicroClientConfig config = ShippedSettings();
         SetUpLoginWindow(manager, config);
         Show(config.GetLoginFrameSize());

@@ -5,6 +5,8 @@ one run, as a table on the terminal and as build/bench/results.json.
     bench/run_benchmarks.py [--host-build DIR] [--win32-build DIR] [--out FILE]
                             [--repetitions N] [--startup-rounds N] [--no-startup]
 
+Beside results.json it draws results.png: every ratio as a bar, the goals marked.
+
 The comparisons take turns with their references (interleaved repetitions, alternating
 starts) and keep medians, because these machines are shared and noisy. Ratios are ours
 divided by the reference's. The exit status is 0 when every figure could be measured,
@@ -22,6 +24,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+from runner.chart import draw_results_chart  # noqa: E402
 from runner.comparison import MISSING, Comparison, SizeLimit  # noqa: E402
 from runner.google_benchmark import run_benchmarks  # noqa: E402
 from runner.pe_anatomy import RT_GROUP_ICON, RT_ICON, NotPe32, read_pe_anatomy  # noqa: E402
@@ -30,22 +33,23 @@ from runner.startup import measure_startup  # noqa: E402
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 MIB = 1024 * 1024
-EXE_LIMIT = 1048576
+EXE_LIMIT = 1048576  # the launcher stays under 1 MiB
+EXE_GOAL = 921600  # and aims at 900 KiB, with features still to come
 SKIN_RESOURCE_TYPE = "ZIPRES"
 
 # (results key, program, ours, reference, goal, what)
 HOST_COMPARISONS = (
-    ("paint_game_vs_memcpy", "paint_benchmark", "FullRepaintOfTheGameWindow", "CopyOfTheGameFrame", 4.0,
+    ("paint_game_vs_memcpy", "paint_benchmark", "FullRepaintOfTheGameWindow", "CopyOfTheGameFrame", 1.0,
      "full repaint of the 1920 x 1080 game window / one memcpy of that frame"),
-    ("paint_login_vs_memcpy", "paint_benchmark", "FullRepaintOfTheLoginWindow", "CopyOfTheLoginFrame", 3.0,
-     "full repaint of the 1080 x 623 layered login frame / one memcpy of it"),
-    ("partial_vs_full", "paint_benchmark", "HotButtonRepaintOfTheGameWindow", "FullRepaintOfTheGameWindow", 0.05,
+    ("paint_login_vs_memcpy", "paint_benchmark", "FullRepaintOfTheLoginWindow", "CopyOfTheLoginFrame", 1.25,
+     "full repaint of the 1080 x 623 layered login frame, from a cleared frame / one memcpy of it"),
+    ("partial_vs_full", "paint_benchmark", "HotButtonRepaintOfTheGameWindow", "FullRepaintOfTheGameWindow", 0.01,
      "repaint of one button's hot state / full repaint of the game window"),
-    ("markup_vs_pugixml", "markup_benchmark", "OurReaderOnTheThreeLayouts", "PugixmlOnTheThreeLayouts", 1.0,
+    ("markup_vs_pugixml", "markup_benchmark", "OurReaderOnTheThreeLayouts", "PugixmlOnTheThreeLayouts", 0.8,
      "reading the three layouts: our markup reader / pugixml on the same bytes"),
     ("archive_vs_zlib", "archive_benchmark", "OurArchiveReadingAllEntries", "ZlibInflatingAllEntries", 1.1,
      "reading all 16 package entries / zlib inflating the same streams"),
-    ("decode_vs_libpng", "decode_benchmark", "OurDecoderOnTheSkinImages", "LibpngOnTheSkinImages", None,
+    ("decode_vs_libpng", "decode_benchmark", "OurDecoderOnTheSkinImages", "LibpngOnTheSkinImages", 0.8,
      "decoding the 13 skin images: our decoder / libpng"),
 )
 
@@ -77,9 +81,9 @@ def host_comparisons(host_bin, repetitions, min_time):
 
 def startup_comparisons(win32_build, session_dir, rounds, enabled):
     startup = Comparison("startup_ratio", "process start to the login window's first frame under Wine: "
-                         "the launcher / the reference program", "ms", 1.25)
+                         "the launcher / the reference program", "ms", 1.10)
     memory = Comparison("memory_login_ratio", "peak working set at the login screen: the launcher / the "
-                        "reference program", "MiB", None)
+                        "reference program", "MiB", 1.15)
     if not enabled:
         for comparison in (startup, memory):
             comparison.why_missing.append("skipped (--no-startup)")
@@ -104,8 +108,8 @@ def startup_comparisons(win32_build, session_dir, rounds, enabled):
 
 def executable_comparison(win32_build):
     exe = win32_build / "bin" / "microclient.exe"
-    size = SizeLimit("exe_bytes", "the stamped launcher's size, everything included", "bytes",
-                     reference_value=EXE_LIMIT)
+    size = SizeLimit("exe_bytes", "the stamped launcher's size, everything included, against 1 MiB", "bytes",
+                     goal=EXE_GOAL / EXE_LIMIT, reference_value=EXE_LIMIT)
     if not exe.exists():
         size.why_missing.append(f"{exe} is not built")
         return size, []
@@ -203,6 +207,8 @@ def main():
                                                          "host_time": "CPU time per iteration, median of the repetitions",
                                                          "startup_rounds": arguments.startup_rounds}})
     write_results(arguments.out, document)
+    chart = arguments.out.with_suffix(".png")
+    why_no_chart = draw_results_chart(arguments.out, chart)
 
     print()
     print(format_table(comparisons, breakdown))
@@ -214,6 +220,7 @@ def main():
             print(f"  {comparison.key}: a start failed: {failed}")
     print(f"{summary_line(comparisons)}; {machine['cpu']}, {machine['date']}")
     print(f"results: {arguments.out}")
+    print(f"chart: {chart}" if why_no_chart is None else f"chart: not drawn: {why_no_chart}")
     return 1 if any(comparison.verdict == MISSING for comparison in comparisons) else 0
 
 

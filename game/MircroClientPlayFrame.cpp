@@ -113,6 +113,7 @@ void CMircroClientPlayFrame::InitWindow() {
 
     // A control of that name that is no browser is treated as no browser at all.
     m_browser = FindGameBrowser(m_pm);
+    AttachPage(m_hWnd, m_browser);
     if (m_browser) {
         m_browser->SetHomePage(m_gameUrl.View());
         ShowGameBrowser(m_browser);
@@ -123,6 +124,10 @@ void CMircroClientPlayFrame::InitWindow() {
     m_restoreButton = m_pm.FindControl(kRestoreButtonName);
 
     ResizeClient(kGameWindowRestoredClient.cx, kGameWindowRestoredClient.cy);
+
+    // The window's own taskbar button and Alt+Tab entry show the program's icon, as the
+    // login window's do; without it they show the system's default icon.
+    SetIcon(kProgramIconResourceId);
 
     // The resource holds one large image; the system scales it down to the small-icon size.
     m_smallIcon.Reset(static_cast<HICON>(
@@ -158,7 +163,8 @@ void CMircroClientPlayFrame::OnClick(TNotifyUI& msg) {
     } else if (name == kCloseButtonName) {
         ConfirmExit();
     } else if (name == kRefreshButtonName) {
-        if (m_browser) m_browser->Refresh2(kRefreshCompletely);
+        // On the error page, refreshing means trying the page that failed once more.
+        if (m_browser && !RetryFailedPage()) m_browser->Refresh2(kRefreshCompletely);
     }
 }
 
@@ -182,6 +188,12 @@ LRESULT CMircroClientPlayFrame::HandleMessage(UINT message, WPARAM wParam, LPARA
     if (message == kTrayCallbackMessage) {
         OnTrayNotification(lParam);
         return 1;
+    }
+    // A restarted shell (Explorer after a crash or an update) comes up without our icon, and
+    // the tray menu with it; it tells every top-level window so.
+    if (message == TaskbarCreatedMessage() && message != 0) {
+        m_trayIcon.AddAgain();
+        return 0;
     }
     if (message == WM_COMMAND) {
         OnMenuCommand(LOWORD(wParam));

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "game/TrayIcon.h"
+#include "pages/LauncherPageHandler.h"
 #include "toolkit/core/text/DuiString.h"
-#include "toolkit/win32/browser/WebBrowserEventHandler.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
 #include "toolkit/win32/window/WindowImplBase.h"
 
@@ -20,8 +20,9 @@ class CWebBrowserUI;
 // The login web frame creates it once, at the hand-off, and it lives until the program ends.
 // It never closes itself: every way of closing it asks the player first, and a confirmed
 // exit runs the action its maker gave (the login window's close, whose end takes this window
-// with it).
-class CMircroClientPlayFrame : public WindowImplBase, public CWebBrowserEventHandler {
+// with it). Its page's new windows and a page that cannot load are handled as for every page
+// of the launcher (CLauncherPageHandler).
+class CMircroClientPlayFrame : public WindowImplBase, public CLauncherPageHandler {
 public:
     CMircroClientPlayFrame() = default;
     ~CMircroClientPlayFrame() override;

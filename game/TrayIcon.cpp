@@ -45,6 +45,18 @@ void CTrayIcon::Add(HWND owner, HICON icon, const wchar_t* tip) {
     ::Shell_NotifyIconW(NIM_ADD, &m_data);
 }
 
+void CTrayIcon::AddAgain() {
+    if (!m_data.hWnd) return;
+    // The message may come while the shell still shows the icon (any program can send it):
+    // the icon is then changed in place, not added a second time, so the tray never holds two.
+    if (!::Shell_NotifyIconW(NIM_MODIFY, &m_data)) ::Shell_NotifyIconW(NIM_ADD, &m_data);
+}
+
+UINT TaskbarCreatedMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
 void CTrayIcon::Remove() {
     if (m_data.hWnd) {
         ::Shell_NotifyIconW(NIM_DELETE, &m_data);

@@ -23,6 +23,10 @@ public:
     void Add(HWND owner, HICON icon, const wchar_t* tip);
     // Takes the icon out of the notification area; once it is out, does nothing more.
     void Remove();
+    // Puts the icon back as it was added, after a restarted shell has come up without it
+    // (see TaskbarCreatedMessage); a shell that still shows it keeps the one it has. Does
+    // nothing while no icon is added.
+    void AddAgain();
 
     HWND GetOwner() const { return m_owner; }
     HICON GetIcon() const { return m_icon; }
@@ -36,3 +40,7 @@ private:
 
 // The message the shell sends the owner for mouse events over the icon.
 inline constexpr UINT kTrayCallbackMessage = WM_USER + 1;
+
+// The message a shell that has (re)started broadcasts to every top-level window: the icons
+// added before are gone with the old one. 0 if it cannot be registered.
+UINT TaskbarCreatedMessage();

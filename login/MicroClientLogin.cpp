@@ -79,6 +79,20 @@ LRESULT CMicroClientLogin::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         ::GetWindowRect(m_hWnd, &window);
         m_webFrame->PlaceWebFrame(window.left, window.top, window.right, window.bottom);
     }
+    if (message == WM_SIZE) {
+        const bool minimized = wParam == SIZE_MINIMIZED;
+        if (m_minimized && !minimized) m_frameToShowAfterPaint = true;
+        m_minimized = minimized;
+    }
+    if (message == WM_PAINT && m_frameToShowAfterPaint) {
+        // Our first paint makes us a layered window, and coming back from minimized restacks
+        // us; under Wine either can leave our window over the frame's. Once painted, the
+        // frame comes up above us again.
+        const LRESULT result = WindowImplBase::HandleMessage(message, wParam, lParam);
+        m_frameToShowAfterPaint = false;
+        if (m_webFrame) m_webFrame->ShowAboveOwnerAgain();
+        return result;
+    }
     return WindowImplBase::HandleMessage(message, wParam, lParam);
 }
 

@@ -22,7 +22,7 @@ public:
     ~CMicroClientLogin() override;
 
     // The login web frame while it lives: null before InitWindow creates it and again once it
-    // has ended (it can be closed on its own, by Alt+F4 or Escape while it has the focus).
+    // has ended (a WM_CLOSE that reaches the frame itself still closes it on its own).
     CMircroClientWebFrame* GetWebFrame() const { return m_webFrame; }
 
 protected:
@@ -44,6 +44,11 @@ private:
 
     // Not owned: the frame deletes itself with its window, and tells us when it goes.
     CMircroClientWebFrame* m_webFrame = nullptr;
+    // Whether our next paint is followed by showing the frame above us again
+    // (CMircroClientWebFrame::ShowAboveOwnerAgain): our first paint, and the first after we
+    // come back from minimized.
+    bool m_frameToShowAfterPaint = true;
+    bool m_minimized = false;
 };
 
 // The one login window object of the process, created without a native window on first use.

@@ -1,6 +1,7 @@
 #include "login/MircroClientWebFrame.h"
 
 #include <oleauto.h>
+#include <windowsx.h>
 
 #include <optional>
 #include <utility>
@@ -61,6 +62,19 @@ LRESULT CMircroClientWebFrame::OnCreate(UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
+LRESULT CMircroClientWebFrame::ResponseDefaultKeyEvent(WPARAM) {
+    return 0;
+}
+
+LRESULT CMircroClientWebFrame::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (GET_SC_WPARAM(wParam) != SC_CLOSE)
+        return WindowImplBase::OnSysCommand(message, wParam, lParam, handled);
+    // Left to the base, the frame alone would close and leave an empty login window behind.
+    // Posted: the login window's end destroys this frame, which must not happen in here.
+    if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) ::PostMessageW(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+}
+
 void CMircroClientWebFrame::InitWindow() {
     // A skin may give the name to a control of another kind; only a browser will do.
     auto* browser = dynamic_cast<CWebBrowserUI*>(m_pm.FindControl(kBrowserControlName));
@@ -69,6 +83,7 @@ void CMircroClientWebFrame::InitWindow() {
     const std::optional<CDuiString> address = GetTrailerUrl(kLoginAddressPiece);
     if (!address) return;
     browser->SetHomePage(address->View());
+    AttachPage(m_hWnd, browser);
     browser->SetWebBrowserEventHandler(this);
     if (!browser->IsVisible()) browser->SetVisible(true);
 }
@@ -90,8 +105,19 @@ void CMircroClientWebFrame::PlaceWebFrame(int left, int top, int right, int bott
     ::SetWindowPos(m_hWnd, HWND_TOP, x, y, m_frameWidth, m_frameHeight, SWP_SHOWWINDOW);
 }
 
-HRESULT CMircroClientWebFrame::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&,
-                                               VARIANT*&, VARIANT_BOOL*& cancel) {
+void CMircroClientWebFrame::ShowAboveOwnerAgain() {
+    if (!m_hWnd || !::IsWindowVisible(m_hWnd)) return;
+    // SetWindowPos rather than ShowWindow: hiding the active window with SW_HIDE would hand
+    // the activation to another window.
+    constexpr UINT kInPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | kInPlace);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | kInPlace);
+}
+
+HRESULT CMircroClientWebFrame::BeforeNavigate2(IDispatch* dispatch, VARIANT*& url, VARIANT*&, VARIANT*&,
+                                               VARIANT*&, VARIANT*&, VARIANT_BOOL*& cancel) {
+    // The way to our own error page is no page's: the keyword is not looked for in it.
+    if (IsErrorPageNavigation(dispatch, url)) return S_OK;
     const CDuiString address = AddressText(url);
     // Exact and case-sensitive; an empty keyword is found in every address.
     if (address.Find(GetConfig().GetPlayGamekeyWord().View(), 0) < 0) return S_OK;

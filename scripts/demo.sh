@@ -10,6 +10,11 @@
 # HTML engine, so no page could hand off otherwise) it follows the login page's PLAY link
 # into the game window and leaves through the exit question. Either way nothing is left
 # running afterwards, Ctrl+C included.
+#
+# Headless, Wine runs in its virtual desktop `shell` (tests/harness/shell_desktop.py), which
+# sizes and places windows as Windows does; on your display, your window manager does. Where Wine's HTML engine is installed in its usual folder
+# (/usr/share/wine/gecko, where Wine looks for it), the prefix uses it and the pages render;
+# otherwise they stay blank.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -82,8 +87,17 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     say "no DISPLAY: the launcher runs on a private Xvfb screen"
 fi
+gecko_folder=/usr/share/wine/gecko
+gecko_args=()
+if compgen -G "$gecko_folder/wine-gecko-*.msi" >/dev/null; then
+    gecko_args=(--gecko)
+    say "Wine's HTML engine (Gecko) is installed in $gecko_folder: the prefix uses it, the pages render"
+else
+    say "no Wine HTML engine (Gecko) in $gecko_folder: the embedded pages stay blank under this Wine"
+fi
 say "preparing a fresh Wine prefix (about 10 s)"
-"$python" "$root/tests/harness/wine_session.py" start --dir "$session_dir" --owner demo "${display_args[@]}" ||
+"$python" "$root/tests/harness/wine_session.py" start --dir "$session_dir" --owner demo \
+    "${display_args[@]}" "${gecko_args[@]}" ||
     fail "could not start Wine; see the logs in ${session_dir#"$root"/}"
 
 MC_WINE_SESSION=$session_dir "$python" "$root/scripts/demo_driver.py" \
@@ -93,8 +107,10 @@ status=$?
 
 echo
 say "pictures of the launcher's windows are in ${out#"$root"/}/"
-say "under Wine the embedded web pages stay blank: this Wine has no HTML engine (no Gecko);"
-say "on Windows the same launcher shows the login page and the game inside its windows"
+if [ ${#gecko_args[@]} = 0 ]; then
+    say "under Wine the embedded web pages stay blank: this Wine has no HTML engine (no Gecko);"
+    say "on Windows the same launcher shows the login page and the game inside its windows"
+fi
 if [ -n "$headless" ] && [ -n "$hand_off" ]; then
     say "what the headless pictures show inside the windows is the tests' stand-in browser"
     say "(each page's title and address), not a real browser and not the pages themselves"

@@ -16,6 +16,7 @@ game window. That run ends through the game's exit question, answered Yes."""
 import argparse
 import html
 import re
+import subprocess
 import sys
 import time
 import urllib.request
@@ -70,6 +71,14 @@ def wait_until_settled(desktop):
         time.sleep(0.25)
 
 
+def crop(picture, rect, path):
+    """The part of a picture that a screen rectangle (left, top, right, bottom) covers."""
+    left, top, right, bottom = rect
+    subprocess.run(["/usr/bin/convert", str(picture), "-crop", f"{right - left}x{bottom - top}+{left}+{top}",
+                    "+repage", str(path)], check=True)
+    return path
+
+
 def close_button_centre():
     """The middle of the login window's close button, in the window's own coordinates, where
     the shipped settings put it."""
@@ -110,6 +119,8 @@ def show_hand_off(session, desktop, launcher, login, driver, pictures, server_lo
     say(f"the launcher took that navigation from the page ({answer['outcome']}) and opens the game window")
     game = desktop.wait_for_window(GAME_WINDOW_TITLE, process=launcher)
     game = desktop.wait_for(game, lambda w: w.maximized, "maximized")
+    say(f"the game window is maximized: {game.rect[2] - game.rect[0]} x {game.rect[3] - game.rect[1]} "
+        f"at ({game.rect[0]}, {game.rect[1]}), the desktop's work area")
     path = address[len(SITE):]
     if wait_for_request(server_log, path):
         say(f"the game window's browser requested {path} from the demo server")
@@ -161,12 +172,20 @@ def main():
             say(f"the launcher's browser requested {LOGIN_PAGE_PATH} from the demo server")
         else:
             say(f"the launcher did not request {LOGIN_PAGE_PATH} within {PAGE_REQUEST_TIMEOUT} s")
+        if driver:
+            # The stand-in shows the login page once it has it.
+            StandinBrowsers(session, driver=driver).wait_for(
+                lambda b: b["pid"] == window.pid and b["document"] and not b["busy"], what="the login page shown")
         wait_until_settled(desktop)
 
-        pictures = [desktop.screenshot(args.pictures / "login-window.png", window)]
         if args.headless:
-            # The whole private screen; on the user's display only the launcher's window.
-            pictures.append(desktop.screenshot(args.pictures / "screen.png"))
+            # The whole private screen, and the login window cut out of it with the login
+            # page's frame over it (a window's own X picture would leave the frame out). On
+            # the user's display only the launcher's window.
+            screen = desktop.screenshot(args.pictures / "screen.png")
+            pictures = [crop(screen, window.rect, args.pictures / "login-window.png"), screen]
+        else:
+            pictures = [desktop.screenshot(args.pictures / "login-window.png", window)]
         for picture in pictures:
             say(f"picture: {picture}")
 

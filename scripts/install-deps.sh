@@ -14,6 +14,8 @@ packages=(
   # run and test under Wine
   wine wine32:i386 xvfb xdotool x11-utils imagemagick python3
   fonts-wqy-microhei fonts-dejavu-core
+  # the chart `make bench` draws
+  python3-matplotlib
 )
 
 say() { printf 'deps: %s\n' "$*"; }

@@ -79,7 +79,7 @@ class Comparison:
 @dataclass
 class SizeLimit(Comparison):
     """A size held against a fixed limit: results.json keeps the size, the verdict compares it
-    with the limit."""
+    with the limit, and with the goal (a ratio to the limit) when there is one."""
 
     def result_value(self):
         return self.ours
@@ -88,4 +88,5 @@ class SizeLimit(Comparison):
     def verdict(self):
         if self.ours is None:
             return MISSING
-        return PASS if self.ours <= self.reference else FAIL
+        within = self.ours <= self.reference and (self.goal is None or self.ratio <= self.goal)
+        return PASS if within else FAIL

@@ -48,7 +48,8 @@ def _row(comparison):
     limit = isinstance(comparison, SizeLimit)
     ratio = "-" if comparison.ratio is None else f"{comparison.ratio:.3f}"
     if limit:
-        goal = f"<= {comparison.reference:,.0f}"
+        bound = comparison.reference if comparison.goal is None else comparison.goal * comparison.reference
+        goal = "-" if bound is None else f"<= {bound:,.0f}"
     else:
         goal = "report" if comparison.goal is None else f"<= {comparison.goal:g}"
     return [

@@ -1,11 +1,15 @@
-"""The bench runner's own arithmetic and readers: medians, verdicts, results.json's keys, and
-the reports it reads (Google Benchmark's JSON, the start-up timer's lines, a PE image).
+"""The bench runner's own arithmetic and readers: medians, verdicts, results.json's keys, the
+chart, and the reports it reads (Google Benchmark's JSON, the start-up timer's lines, a PE
+image).
 Run by CTest in the host tree; nothing here is timed."""
 
 import json
 import struct
+import tempfile
 import unittest
+from pathlib import Path
 
+from runner.chart import chart_rows, draw
 from runner.comparison import FAIL, MISSING, PASS, REPORT, Comparison, SizeLimit, median
 from runner.google_benchmark import parse_report
 from runner.pe_anatomy import RT_GROUP_ICON, RT_ICON, read_pe_anatomy
@@ -48,6 +52,15 @@ class MedianAndVerdict(unittest.TestCase):
         self.assertEqual(SizeLimit("exe_bytes", "what", "bytes", ours_value=1025, reference_value=1024).verdict, FAIL)
         self.assertEqual(SizeLimit("exe_bytes", "what", "bytes", reference_value=1024).verdict, MISSING)
 
+    def test_a_size_with_a_goal_must_be_within_the_goal_too(self):
+        for ours, verdict in ((900, PASS), (921, PASS), (922, FAIL), (1100, FAIL)):
+            with self.subTest(ours):
+                size = SizeLimit("exe_bytes", "what", "bytes", goal=0.9, ours_value=ours, reference_value=1024)
+                self.assertEqual(size.verdict, verdict)
+        table = format_table([SizeLimit("exe_bytes", "what", "bytes", goal=0.5, ours_value=1, reference_value=1000)],
+                             [])
+        self.assertIn("<= 500", table)
+
 
 def all_comparisons(missing=()):
     comparisons = []
@@ -87,6 +100,27 @@ class ResultsDocument(unittest.TestCase):
             self.assertIn(key, table)
         self.assertIn("code (.text)", table)
         self.assertIn("700 bytes", table)
+
+
+class Chart(unittest.TestCase):
+    def test_a_row_for_each_key_with_its_ratio_and_goal(self):
+        document = results_document(all_comparisons(missing={"startup_ratio"}), {})
+        rows = chart_rows(document)
+        self.assertEqual([row[0] for row in rows], list(RESULT_KEYS))
+        by_key = {key: (ratio, goal, verdict) for key, ratio, goal, verdict in rows}
+        self.assertEqual(by_key["markup_vs_pugixml"], (0.5, 1.0, PASS))
+        self.assertEqual(by_key["startup_ratio"], (None, 1.0, MISSING))
+
+    def test_draws_a_picture_where_matplotlib_is_at_hand(self):
+        try:
+            import matplotlib  # noqa: F401
+        except ImportError:
+            self.skipTest("matplotlib is not installed for this python3")
+        document = results_document(all_comparisons(missing={"startup_ratio"}), {"machine": {"cpu": "x"}})
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "chart.png"
+            draw(document, path)
+            self.assertEqual(path.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
 
 
 class GoogleBenchmarkReport(unittest.TestCase):

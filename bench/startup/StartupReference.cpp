@@ -64,18 +64,17 @@ bool PushFrame(HWND window, const ImageBitmap& picture, POINT at) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    UniqueGdiObject bitmap(::CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap bitmap(::CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) return false;
     std::memcpy(bits, picture.Bits(),
                 static_cast<size_t>(picture.Width()) * picture.Height() * sizeof(uint32_t));
-    HGDIOBJ previous = ::SelectObject(dc.Get(), bitmap.Get());
+    // The bitmap must leave the DC before it is deleted: the selection goes first.
+    const ScopedSelection selection(dc.Get(), bitmap.Get());
     SIZE size{picture.Width(), picture.Height()};
     POINT source{0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const BOOL pushed =
-        ::UpdateLayeredWindow(window, nullptr, &at, &size, dc.Get(), &source, 0, &blend, ULW_ALPHA);
-    ::SelectObject(dc.Get(), previous);  // the bitmap must leave the DC before it is deleted
-    return pushed != FALSE;
+    return ::UpdateLayeredWindow(window, nullptr, &at, &size, dc.Get(), &source, 0, &blend, ULW_ALPHA) !=
+           FALSE;
 }
 
 }  // namespace

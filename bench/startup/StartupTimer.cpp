@@ -23,6 +23,7 @@
 
 #include "bench/startup/FrameSignature.h"
 #include "bench/startup/TimedStart.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 
@@ -148,21 +149,6 @@ void Report(const Program& program, int round, bool warmup, const StartMeasureme
     std::fflush(stdout);
 }
 
-// The screen's device context, released on every path.
-class ScreenDc {
-public:
-    ScreenDc() : m_dc(::GetDC(nullptr)) {}
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    ~ScreenDc() {
-        if (m_dc) ::ReleaseDC(nullptr, m_dc);
-    }
-    HDC Get() const { return m_dc; }
-
-private:
-    HDC m_dc;
-};
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -176,7 +162,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "startup-timer: %s\n", JsonString(whyNot).c_str());
         return kExitUsage;
     }
-    const ScreenDc screen;
+    // The screen's device context: every start is watched through it.
+    const WindowDc screen(nullptr);
     if (!screen.Get()) {
         std::fprintf(stderr, "startup-timer: no screen to watch\n");
         return kExitUsage;

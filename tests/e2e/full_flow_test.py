@@ -9,9 +9,10 @@ addresses name, and the browser is the stand-in (tests/standin) for the whole pr
 own browser never completes a page. The prefix's default web browser is one that only notes
 the address it is asked to open. Everything else is the launcher as it ships.
 
-Wine runs here without a window manager. A maximized window then keeps the size its X
-window had (Wine leaves resizing a maximized window to a window manager) and a minimized
-one stays on the screen, so those checks are of the window's state, not of its place."""
+Wine runs here in its virtual desktop `shell` (tests/harness/shell_desktop.py), where it
+places windows as Windows does: the checks are of real sizes and places. Maximized is the
+work area, minimized is off the screen, restored is 1286 x 768 in the middle of the work
+area, and the icon is in the desktop's taskbar."""
 
 import tempfile
 import time
@@ -24,12 +25,11 @@ from game_case import (
     TITLE_BAR_HEIGHT,
     TITLE_LABEL_SPAN,
     TOOLTIP_CLASS,
-    TRAY_CLASS,
     GameTestCase,
     title_bar_button,
 )
 from launcher_case import LOGIN_WINDOW_TITLE, SHIPPED_CLIENT_NAME, program
-from login_screen import FRAME_TITLE, LoginScreenChecks
+from login_screen import FRAME_SIZE, FRAME_TITLE, LoginScreenChecks
 from screen_pixels import region
 from standin import calls, events
 
@@ -113,30 +113,26 @@ class FullFlowTest(LoginScreenChecks, GameTestCase):
         self.click_button(game, name)
         return self.desktop.wait_for(game, check, f"{state} by {name}")
 
-    def tray_window(self):
-        return next(w for w in self.desktop.snapshot(include_hidden=True).windows if w.class_name == TRAY_CLASS)
-
     # --- the flow --------------------------------------------------------------------------
 
     def test_from_the_login_screen_to_the_exit_through_the_tray_menu(self):
-        icons_before = {icon.hwnd for icon in self.tray_icon_windows()}
+        icons_before = {icon.key for icon in self.tray_icons()}
 
-        # 1. The login screen: shaped by its picture, centred, the login page over its rectangle.
+        # 1. The login screen: shaped by its picture, centred in the work area, the login page
+        #    over its rectangle and above the picture.
         process, login, page = self.start_login_page()
-        screen = tuple(int(n) for n in self.session.x_tool("xdotool", "getdisplaygeometry").stdout.split())
-        size = (login.rect[2] - login.rect[0], login.rect[3] - login.rect[1])
-        # With no taskbar of its own the work area is the whole screen.
-        for axis in (0, 1):
-            self.assertLessEqual(abs(login.rect[axis] - (screen[axis] - size[axis]) / 2), 1, "centred")
+        self.assert_centred_in_the_work_area(login, FRAME_SIZE)
         self.wait_for_request("GET /Client/login")
         self.browsers.wait_for(lambda b: b["pid"] == login.pid and b["url"] == LOGIN_ADDRESS and not b["busy"]
                                and b["document"], what="the login page loaded")
+        self.check_page_shows(login, self.picture("login-screen"))
         self.check_login_screen(process, login, self.picture("login-screen"))
 
         # 2. The hand-off: the sign-on navigation is cancelled and the game opens on the address
         #    behind it, maximized; the login screen goes.
         game = self.send_to_game(process, page, SIGN_ON_ADDRESS)
         game = self.desktop.wait_for(game, lambda w: w.maximized, "maximized")
+        self.assert_fills_the_work_area(game)
         self.assertEqual(game.class_name, GAME_WINDOW_TITLE)
         self.assertEqual(game.owner, 0, "a window of its own on the taskbar")
         for title in (LOGIN_WINDOW_TITLE, FRAME_TITLE):
@@ -174,31 +170,46 @@ class FullFlowTest(LoginScreenChecks, GameTestCase):
         self.assertNotIn("GET /", self.site.requests(), "the launcher itself does not open the service page")
         self.picture("service-page-opened")
 
-        # 6. Restore, maximize and minimize with the title bar's buttons, then restore from the
-        #    taskbar, which brings the window back as it was before: maximized.
+        # 6. Restore, maximize and minimize with the title bar's buttons; each time restore it
+        #    from the taskbar, which brings the window back as it was before.
         restored = self.set_game_state(game, "restorebtn", "restored", lambda w: not w.maximized and not w.minimized)
-        self.assertNotEqual(restored.rect[:2], (0, 0), "back in its restored place")
+        self.assert_restored(restored)
         self.picture("restored")
-        self.set_game_state(game, "maxbtn", "maximized", lambda w: w.maximized)
+        minimized = self.set_game_state(game, "minbtn", "minimized", lambda w: w.minimized)
+        self.assert_off_the_screen(minimized)
+        self.desktop.restore(game)
+        self.assert_restored(self.desktop.wait_for(game, lambda w: not w.minimized, "restored again"))
+        maximized = self.set_game_state(game, "maxbtn", "maximized", lambda w: w.maximized)
+        self.assert_fills_the_work_area(maximized)
         self.picture("maximized")
-        self.set_game_state(game, "minbtn", "minimized", lambda w: w.minimized)
+        minimized = self.set_game_state(game, "minbtn", "minimized", lambda w: w.minimized)
+        self.assert_off_the_screen(minimized)
         self.picture("minimized")
         self.desktop.restore(game)
         game = self.desktop.wait_for(game, lambda w: w.maximized and not w.minimized, "maximized again")
+        self.assert_fills_the_work_area(game)
         self.assertTrue(process.running)
 
-        # 7. The icon in the notification area carries the client name as its tip.
-        icon = self.wait_until(lambda: [i for i in self.tray_icon_windows() if i.hwnd not in icons_before],
+        # 7. The icon in the taskbar carries the client name as its tip.
+        icon = self.wait_until(lambda: [i for i in self.tray_icons() if i.key not in icons_before],
                                "a new tray icon")[0]
         tray = self.tray_window()
-        # The maximized game lies over Wine's notification area; the player brings it up.
-        self.session.x_tool("xdotool", "windowraise", tray.x_window)
-        spot = ((icon.rect[0] + icon.rect[2]) // 2 - tray.rect[0], (icon.rect[1] + icon.rect[3]) // 2 - tray.rect[1])
+        spot = ((icon.rect[0] + icon.rect[2]) // 2, (icon.rect[1] + icon.rect[3]) // 2)
         x, y = self.screen_point(tray, spot)
-        self.session.x_tool("xdotool", "mousemove", "--sync", x, y)
         self.assertEqual(self.tray_tip(icon), SHIPPED_CLIENT_NAME)
-        self.wait_until(lambda: any(w.class_name == TOOLTIP_CLASS for w in self.desktop.snapshot().windows),
-                        "the tip shown")
+
+        def hovered_tip_shows():
+            # The taskbar shows a tip for a pointer that has moved onto the icon and rests
+            # there; one that was already resting on it (or whose motion came while the desktop
+            # was busy) is moved off and on again.
+            if any(w.class_name == TOOLTIP_CLASS for w in self.desktop.snapshot().windows):
+                return True
+            self.session.x_tool("xdotool", "mousemove", "--sync", x, y - 40)
+            self.session.x_tool("xdotool", "mousemove", "--sync", x, y)
+            time.sleep(1.5)
+            return any(w.class_name == TOOLTIP_CLASS for w in self.desktop.snapshot().windows)
+
+        self.wait_until(hovered_tip_shows, "the tip shown")
         self.picture("tray-icon-tip")
 
         # 8. Its menu's exit command asks the question; Yes ends the program.
@@ -213,7 +224,7 @@ class FullFlowTest(LoginScreenChecks, GameTestCase):
         self.assertEqual(process.wait(), 0, "exit code after a confirmed exit")
 
         # 9. Nothing is left: no window of the program, no icon.
-        self.wait_until(lambda: {i.hwnd for i in self.tray_icon_windows()} == icons_before, "the icon gone")
+        self.wait_until(lambda: {i.key for i in self.tray_icons()} == icons_before, "the icon gone")
         left = [w for w in self.desktop.snapshot(include_hidden=True).windows if w.pid == login.pid]
         self.assertEqual(left, [], "no window of the launcher is left")
         self.picture("ended")

@@ -1,14 +1,18 @@
 """What the end-to-end tests of the game window share: the stand-in browser in place of the
 system's for the whole prefix (Wine's browser never completes a page, and it is the login
-page that hands off), the hand-off itself, the game window's title bar, its exit question
-and its icon in Wine's notification area.
+page that hands off), the hand-off itself, the game window's title bar and sizes, its exit
+question and its icon in the notification area of the session's desktop (Wine's virtual
+desktop `shell`, tests/harness/shell_desktop.py).
 
 The build names the stand-in's driver in MC_STANDIN_DRIVER (tests/e2e/CMakeLists.txt)."""
 
 import os
 import sys
 import time
+from dataclasses import dataclass
 from pathlib import Path
+
+import shell_desktop
 
 from launcher_case import MESSAGE_CAPTION, LauncherTestCase, program
 
@@ -31,11 +35,35 @@ TITLE_LABEL_SPAN = (30, 330)
 BUTTON_SIZE = 27
 BUTTONS_FROM_RIGHT = {"kefubtn": 5, "refreshbtn": 4, "minbtn": 3, "restorebtn": 2, "maxbtn": 2, "closebtn": 1}
 
-TRAY_CLASS = "__winex11_standalone_tray"
-TRAY_ICON_CLASS = "__winex11_tray_icon"
+# The game window's size when it is not maximized (launcher/LauncherNames.h), centred in the
+# work area.
+RESTORED_SIZE = (1286, 768)
+
+# The desktop's taskbar draws every icon itself and keeps one tooltip control with a tool
+# for each: the tool's rectangle is the icon's place, its text the icon's tip. An icon taken
+# away with its owner window keeps its tool, with an empty rectangle.
+TRAY_CLASS = shell_desktop.TASKBAR_CLASS
 TOOLTIP_CLASS = "tooltips_class32"
 TRAY_TIMEOUT = 30.0
 POLL_INTERVAL = 0.2
+
+
+@dataclass(frozen=True)
+class TrayIcon:
+    """One icon in the taskbar: its tool in the taskbar's tooltip control."""
+
+    tooltip: int
+    id: int
+    rect: tuple  # its place, in the taskbar's own coordinates
+    tip: str
+
+    @property
+    def key(self):
+        return (self.id, self.rect)
+
+
+def size(window):
+    return (window.rect[2] - window.rect[0], window.rect[3] - window.rect[1])
 
 
 def title_bar_button(window, name):
@@ -87,18 +115,46 @@ class GameTestCase(LauncherTestCase):
         self.assertEqual(box.owner, game.hwnd, "the question belongs to the game window")
         return box
 
+    # --- sizes -----------------------------------------------------------------------------
+
+    def assert_fills_the_work_area(self, window):
+        self.assertEqual(window.rect, shell_desktop.WORK_AREA, "maximized: the screen less the taskbar")
+
+    def assert_off_the_screen(self, window):
+        left, top, right, bottom = window.rect
+        width, height = shell_desktop.SIZE
+        self.assertTrue(right <= 0 or bottom <= 0 or left >= width or top >= height,
+                        f"minimized: off the screen, not at {window.rect}")
+
+    def assert_centred_in_the_work_area(self, window, window_size):
+        """The window has that size and lies in the middle of the work area; an odd pixel
+        left over may go to either side."""
+        self.assertEqual(size(window), window_size)
+        left, top, right, bottom = shell_desktop.WORK_AREA
+        for axis, (low, high) in enumerate(((left, right), (top, bottom))):
+            middle = (low + high - window_size[axis]) / 2
+            self.assertLessEqual(abs(window.rect[axis] - middle), 1, f"centred in the work area: {window.rect}")
+
+    def assert_restored(self, window):
+        """Restored: 1286 x 768 in the middle of the work area."""
+        self.assert_centred_in_the_work_area(window, RESTORED_SIZE)
+
     # --- the notification area -------------------------------------------------------------
 
-    def tray_icons(self):
-        """The icon windows in Wine's notification area, from every program of the desktop;
-        the end-to-end tests run one at a time, so only the launcher adds any meanwhile."""
-        return [icon.hwnd for icon in self.tray_icon_windows()]
+    def tray_window(self):
+        return next(w for w in self.desktop.snapshot(include_hidden=True).windows if w.class_name == TRAY_CLASS)
 
-    def tray_icon_windows(self):
+    def tray_icons(self):
+        """The icons in the taskbar, from every program of the desktop; the end-to-end tests
+        run one at a time, so only the launcher adds any meanwhile."""
+        tray = self.tray_window()
         icons = []
         for window in self.desktop.snapshot(include_hidden=True).windows:
-            if window.class_name == TRAY_CLASS:
-                icons += [child for child in window.children if child.class_name == TRAY_ICON_CLASS]
+            if window.class_name == TOOLTIP_CLASS and window.owner == tray.hwnd:
+                for tool in self.desktop.tooltip_tools(window):
+                    rect = tuple(tool["rect"])
+                    if tool["window"] == tray.hwnd and rect[0] < rect[2] and rect[1] < rect[3]:
+                        icons.append(TrayIcon(window.hwnd, tool["id"], rect, tool["text"]))
         return icons
 
     def wait_for_tray_icons(self, count, timeout=TRAY_TIMEOUT):
@@ -112,10 +168,5 @@ class GameTestCase(LauncherTestCase):
             time.sleep(POLL_INTERVAL)
 
     def tray_tip(self, icon):
-        """The tip that the notification area shows for an icon window (None if none)."""
-        for window in self.desktop.snapshot(include_hidden=True).windows:
-            if window.class_name == TOOLTIP_CLASS:
-                tips = self.desktop.tooltip_tips(window)
-                if icon.hwnd in tips:
-                    return tips[icon.hwnd]
-        return None
+        """The tip that the taskbar shows for an icon now (None if the icon has gone)."""
+        return next((now.tip for now in self.tray_icons() if now.key == icon.key), None)

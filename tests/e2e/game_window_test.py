@@ -20,6 +20,7 @@ class GameWindowTest(GameTestCase):
         process, login, game = self.hand_off()
 
         game = self.desktop.wait_for(game, lambda w: w.maximized, "maximized")
+        self.assert_fills_the_work_area(game)
         self.assertEqual(game.owner, 0, "a window of its own on the taskbar")
         self.assertEqual(game.class_name, GAME_WINDOW_TITLE)
         self.assertEqual(self.desktop.windows(title=login.text, process=process), [], "the login window is hidden")
@@ -34,6 +35,7 @@ class GameWindowTest(GameTestCase):
         self.assertTrue(process.running)
         self.assertIsNotNone(still, "the game window is still there")
         self.assertTrue(still.visible and still.maximized)
+        self.assert_fills_the_work_area(still)
 
         # Yes (the default button): the program ends, and its icon with it.
         box = self.ask_to_close(game, process)

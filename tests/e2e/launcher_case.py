@@ -7,6 +7,7 @@ The build names the programs through the environment (tests/e2e/CMakeLists.txt):
   MC_LAUNCHER_OTHER_NAME  the launcher built with settings whose clientName is another one
   MC_LAUNCHER_EMPTY_NAME  the launcher built with an empty clientName
   MC_WIN_PROBE            win-probe.exe, the tests' window and mutex inspector
+  MC_KIT                  microclient-kit of the host tree, which brands launchers
   MC_E2E_ARTIFACTS        where screenshots go
 """
 

@@ -6,7 +6,7 @@ itself and its two buttons drawn over it."""
 import time
 from pathlib import Path
 
-from screen_pixels import BLACK, DESKTOP_COLOUR, X11Root, pixel
+from screen_pixels import BLACK, DESKTOP_COLOUR, X11Root, pixel, region
 
 FRAME_TITLE = "TolloWindow"
 
@@ -25,6 +25,12 @@ OPAQUE_POINT = (150, 300)
 LOGIN_PICTURE = Path(__file__).resolve().parents[2] / "skin" / "loginBg.png"
 PAINT_TIMEOUT = 30.0
 
+# What the stand-in browser (tests/standin/PageView.cpp) paints of a page: its background and
+# its banner; its few lines of text cover the rest. The page shows when the frame's
+# rectangle is at least this much of them.
+STANDIN_PAGE_COLOURS = {(0xF4, 0xF6, 0xF9), (0xDD, 0xE4, 0xEE)}
+PAGE_SHARE = 0.9
+
 
 def centre(rect):
     left, top, right, bottom = rect
@@ -40,10 +46,29 @@ class LoginScreenChecks:
     """For a LauncherTestCase: check_login_screen wants the desktop painted (paint_desktop)."""
 
     def paint_desktop(self):
-        """The desktop takes DESKTOP_COLOUR until the test ends."""
+        """The desktop shows DESKTOP_COLOUR until the test ends: the session's desktop is
+        drawn in it (shell_desktop.py), and the X root behind that desktop takes it too."""
         root = X11Root(self.session.display)
         root.paint(DESKTOP_COLOUR)
         self.addCleanup(root.paint, BLACK)
+
+    def page_share(self, shot, window):
+        """How much of the login window's loginWebRect shows the stand-in's page (0 to 1)."""
+        box = (window.rect[0] + WEB_RECT[0], window.rect[1] + WEB_RECT[1],
+               window.rect[0] + WEB_RECT[2], window.rect[1] + WEB_RECT[3])
+        pixels = [rgb for row in region(shot, box) for rgb in row]
+        return sum(rgb in STANDIN_PAGE_COLOURS for rgb in pixels) / len(pixels)
+
+    def check_page_shows(self, window, shot):
+        """The stand-in's login page shows over loginWebRect, above the login picture; leaves
+        the screenshot it looked at in shot."""
+        deadline = time.monotonic() + PAINT_TIMEOUT
+        while True:
+            self.desktop.screenshot(shot)
+            share = self.page_share(shot, window)
+            if share >= PAGE_SHARE or time.monotonic() > deadline:
+                break
+        self.assertGreaterEqual(share, PAGE_SHARE, f"the login page over loginWebRect ({shot})")
 
     def frame_of(self, process):
         return self.desktop.wait_for_window(FRAME_TITLE, process=process)

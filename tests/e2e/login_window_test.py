@@ -1,7 +1,8 @@
 """The login screen as a player meets it: a window shaped by its picture, with its two
 buttons, over the desktop; its close button and Alt+F4 end the program at once, with exit
-code 0 and no question; Return and Escape never close it; and a web frame that was closed on
-its own leaves a login window that still moves and ends normally.
+code 0 and no question, and so does Alt+F4 while the login page's frame has the keyboard;
+Return and Escape close neither the login window nor the frame; and a web frame that was
+closed on its own leaves a login window that still moves and ends normally.
 
 Keys and clicks go in through X, as a player's would. Each check that something did not
 happen is followed by an action that the launcher handles after it (input is handled in
@@ -30,13 +31,20 @@ class LoginWindowTest(LoginScreenChecks, LauncherTestCase):
 
     # --- helpers ---------------------------------------------------------------------------
 
-    def drag(self, window, point, dx, dy, steps=10):
+    def drag(self, window, point, dx, dy, steps=10, follows=True):
         """Presses the left button at a point of the window, moves the pointer by (dx, dy) in
-        steps and lets go, as a player drags."""
+        steps and lets go, as a player drags. When the window follows the pointer, each step
+        waits until it has: Wine turns a pointer event into a screen point by where it has the
+        window at the time it reads the event, so an event the X server made before the
+        window's last move would be read a step off, and the window would go one step too far."""
         x, y = self.screen_point(window, point)
         self.session.x_tool("xdotool", "mousemove", "--sync", x, y, "mousedown", "1")
-        for _ in range(steps):
-            self.session.x_tool("xdotool", "mousemove_relative", "--sync", "--", dx // steps, dy // steps)
+        step = (dx // steps, dy // steps)
+        for number in range(1, steps + 1):
+            self.session.x_tool("xdotool", "mousemove_relative", "--sync", "--", *step)
+            if follows:
+                place = (window.rect[0] + number * step[0], window.rect[1] + number * step[1])
+                self.desktop.wait_for(window, lambda w, place=place: w.rect[:2] == place, f"dragged to {place}")
         self.session.x_tool("xdotool", "mouseup", "1")
 
     def activate(self, window, point=OPAQUE_POINT):
@@ -80,25 +88,30 @@ class LoginWindowTest(LoginScreenChecks, LauncherTestCase):
 
     def test_closebtn_and_alt_f4_end_the_program_without_a_question(self):
         endings = {
-            "closebtn": lambda window: self.click(window, centre(CLOSE_RECT)),
+            "closebtn": lambda window, frame: self.click(window, centre(CLOSE_RECT)),
             # The frame is the active window after start (every placement activates it); the
             # player's click on the picture makes the login window the one the keys go to.
-            "Alt+F4": lambda window: self.press(self.activate(window), "alt+F4"),
+            "Alt+F4": lambda window, frame: self.press(self.activate(window), "alt+F4"),
+            # Left so, the keys go to the frame: Alt+F4 there is the close command of the whole
+            # login screen, not of the frame alone.
+            "Alt+F4 on the frame": lambda window, frame: self.press(frame, "alt+F4"),
         }
         for ending, end in endings.items():
             with self.case(ending=ending):
                 process, window = self.start_launcher(self.launcher)
-                self.frame_of(process)
-                end(window)
+                end(window, self.frame_of(process))
                 # A question would hold the program open: it has to end by itself.
                 self.assertEqual(process.wait(), 0, f"exit code after {ending}")
 
     def test_return_and_escape_never_close_the_login_window(self):
-        # Typed into the login window, then into the login page, which both the frame and
-        # the login window see. Escape that the page leaves alone may close the frame (it
-        # keeps the skinned window's Escape), never the login window.
+        # Typed into the frame (the active window after start: every placement activates
+        # it), into the login window, then into the login page, which both the frame and the
+        # login window see. Neither closes on them (tests/e2e/pages_test.py types into a page
+        # that shows it got the keys).
         process, window = self.start_launcher(self.launcher)
-        self.frame_of(process)
+        frame = self.frame_of(process)
+        for key in ("Return", "Escape"):
+            self.press(frame, key)
         self.activate(window)
         for key in ("Return", "Escape"):
             self.press(window, key)
@@ -109,6 +122,7 @@ class LoginWindowTest(LoginScreenChecks, LauncherTestCase):
         self.assertTrue(process.running)
         self.assertEqual([w.hwnd for w in self.desktop.windows(title=LOGIN_WINDOW_TITLE, process=process)],
                          [window.hwnd])
+        self.assertIsNotNone(self.desktop.snapshot(include_hidden=True).find(frame.hwnd), "the frame stays")
         self.close_launcher(process, window)
 
     # --- moving it -------------------------------------------------------------------------
@@ -128,7 +142,7 @@ class LoginWindowTest(LoginScreenChecks, LauncherTestCase):
 
         # Pressed on a button, the pointer takes no window along; let go elsewhere, the
         # button does nothing. The drag after it shows that the first one was handled.
-        self.drag(moved, centre(MINI_RECT), 0, 120)
+        self.drag(moved, centre(MINI_RECT), 0, 120, follows=False)
         self.drag(moved, OPAQUE_POINT, 30, 20)
         again = self.desktop.wait_for(window, lambda w: w.rect[:2] != moved.rect[:2], "dragged again")
         self.assertEqual(again.rect[:2], (moved.rect[0] + 30, moved.rect[1] + 20),
@@ -137,11 +151,11 @@ class LoginWindowTest(LoginScreenChecks, LauncherTestCase):
         self.close_launcher(process, window)
 
     def test_a_frame_closed_on_its_own_leaves_a_working_login_window(self):
-        # Alt+F4 while the frame has the keyboard closes the frame alone; the login window's
-        # next moves must not reach for it.
+        # A WM_CLOSE that reaches the frame itself (from another program, say) closes the
+        # frame alone; the login window's next moves must not reach for it.
         process, window = self.start_launcher(self.launcher)
         frame = self.frame_of(process)
-        self.press(frame, "alt+F4")
+        self.desktop.close(frame)
         self.desktop.wait_until_gone(frame)
 
         self.drag(window, OPAQUE_POINT, 40, 40)

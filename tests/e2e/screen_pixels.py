@@ -5,8 +5,11 @@ import ctypes
 import re
 import subprocess
 
-# The desktop behind the launcher: a colour that appears nowhere in the skin.
-DESKTOP_COLOUR = (0x3C, 0xB0, 0x71)
+import shell_desktop
+
+# The desktop behind the launcher: a colour that appears nowhere in the skin. The session's
+# desktop (Wine's virtual desktop, shell_desktop.py) is drawn in it.
+DESKTOP_COLOUR = shell_desktop.BACKGROUND
 BLACK = (0, 0, 0)
 
 

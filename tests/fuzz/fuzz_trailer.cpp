@@ -2,9 +2,6 @@
 // computed from, the trailer text at that offset, its pieces, and the kit's reading and
 // stamping of the same file. What the launcher would read must agree with what the kit
 // reports, and a file the kit stamps must read back as exactly the text it stamped.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 #include "app/PeHeaderView.h"
 #include "app/TrailerRules.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/MemoryFile.h"
 #include "toolkit/core/text/Utf8.h"
 #include "tools/kit/KitCommand.h"
 #include "tools/kit/TrailerImage.h"
@@ -27,34 +25,6 @@
 namespace {
 
 constexpr std::string_view kStampedText = "http://game.example/Client/login|http://game.example/";
-
-// The kit reads files by path; an in-memory file gives it one without touching the disk.
-class MemoryFile {
-public:
-    MemoryFile() : m_fd(memfd_create("fuzz_trailer", 0)) {
-        if (m_fd < 0) std::abort();
-        m_path = "/proc/self/fd/" + std::to_string(m_fd);
-    }
-    ~MemoryFile() { close(m_fd); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    const std::string& Write(std::span<const std::byte> bytes) {
-        if (ftruncate(m_fd, 0) != 0) std::abort();
-        size_t written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n =
-                pwrite(m_fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
-            if (n <= 0) std::abort();
-            written += static_cast<size_t>(n);
-        }
-        return m_path;
-    }
-
-private:
-    int m_fd;
-    std::string m_path;
-};
 
 std::span<const std::byte> AsBytes(std::string_view text) {
     return std::as_bytes(std::span(text.data(), text.size()));
@@ -101,7 +71,7 @@ void CheckTextRules(std::span<const std::byte> bytesAtOffset) {
 // The kit's view of the file: it must read the trailer where the launcher reads it, and
 // whatever it stamps must come back unchanged.
 void CheckKit(std::span<const std::byte> file, const std::optional<uint32_t>& launcherOffset) {
-    static MemoryFile memory;
+    static MemoryFile memory("fuzz_trailer");
     std::optional<TrailerImage> image;
     try {
         image = TrailerImage::Load(memory.Write(file));

@@ -9,12 +9,16 @@ OUT/<fuzzer>/ is made afresh each time, one seed a file:
   fuzz_archive     the ZIP fixtures and skin packages packed here, stored and deflated
   fuzz_image       the PNG fixtures and the skin's smaller pictures, and the test pattern
                    in the other formats the decoder reads (when ImageMagick is at hand)
+  fuzz_png_routes  the PNG fixtures and the skin's smaller pictures
   fuzz_descriptor  every image descriptor the layouts hold, alone and with a second one
   fuzz_trailer     the tiny PE32 fixture as it is and with trailers of several kinds
+  fuzz_brand       the tiny launcher fixture as it is, stamped, without its checksum, without
+                   its relocation directory, signed, and cut short
 """
 import html
 import io
 import re
+import struct
 import shutil
 import subprocess
 import sys
@@ -57,6 +61,7 @@ def main(root: Path, out: Path) -> None:
 
     images = list((fixtures / "images").glob("*.png")) + list(skin.glob("*.png"))
     add_files("fuzz_image", images)
+    add_files("fuzz_png_routes", images)
     pattern = fixtures / "images" / "pattern-13x11.png"
     if shutil.which("convert"):
         for suffix, extra in ((".jpg", []), (".jpg", ["-interlace", "JPEG"]), (".bmp", []), (".gif", []),
@@ -87,6 +92,21 @@ def main(root: Path, out: Path) -> None:
     }
     for label, trailer in trailers.items():
         add("fuzz_trailer", f"tiny-pe32-{label}.exe", image + trailer)
+
+    launcher = (fixtures / "brand" / "tiny-launcher.exe").read_bytes()
+    optional_header = struct.unpack_from("<I", launcher, 0x3C)[0] + 24
+
+    def with_field(offset: int, value: int) -> bytes:
+        changed = bytearray(launcher)
+        struct.pack_into("<I", changed, offset, value)
+        return bytes(changed)
+
+    add("fuzz_brand", "tiny-launcher.exe", launcher)
+    add("fuzz_brand", "tiny-launcher-stamped.exe", launcher + trailers["stamped"])
+    add("fuzz_brand", "tiny-launcher-no-checksum.exe", with_field(optional_header + 64, 0))
+    add("fuzz_brand", "tiny-launcher-no-relocations.exe", with_field(optional_header + 96 + 5 * 8, 0))
+    add("fuzz_brand", "tiny-launcher-signed.exe", with_field(optional_header + 96 + 4 * 8 + 4, 8))
+    add("fuzz_brand", "tiny-launcher-cut.exe", launcher[: len(launcher) // 2])
 
     for fuzzer, files in seeds.items():
         folder = out / fuzzer

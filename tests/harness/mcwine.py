@@ -73,9 +73,9 @@ class WineSession:
         env.update(extra or {})
         return env
 
-    def start(self, program, *args, cwd=None, env=None):
+    def start(self, program, *args, cwd=None, env=None, stderr=None):
         """Starts PROGRAM under Wine and returns at once; see WineProcess."""
-        return WineProcess(self, program, args, cwd=cwd, env=env)
+        return WineProcess(self, program, args, cwd=cwd, env=env, stderr=stderr)
 
     def run(self, program, *args, input_text=None, timeout=DEFAULT_TIMEOUT):
         """Runs PROGRAM under Wine to its end and returns the CompletedProcess (text output);
@@ -108,9 +108,10 @@ class WineSession:
 
 class WineProcess:
     """One Windows program started under Wine. `pid` is the Unix process id: `wine PROGRAM`
-    becomes the program's own process, so its exit status is the program's exit code."""
+    becomes the program's own process, so its exit status is the program's exit code. Wine's
+    own messages (its debug channels) go to `stderr` when a file is given, else nowhere."""
 
-    def __init__(self, session, program, args, cwd=None, env=None):
+    def __init__(self, session, program, args, cwd=None, env=None, stderr=None):
         self.program = Path(program)
         if not self.program.exists():
             raise HarnessError(f"no such program: {self.program}")
@@ -120,7 +121,7 @@ class WineProcess:
             cwd=cwd,
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
+            stderr=stderr if stderr is not None else subprocess.DEVNULL,
             start_new_session=True,  # its own group: ended as a whole, and untouched by Ctrl+C
         )
         self.pid = self._process.pid
@@ -283,7 +284,9 @@ class Desktop:
             if condition(current):
                 return current
             if time.monotonic() > deadline:
-                raise HarnessError(f"window {window.text!r} ({window.hwnd}) not {what} after {timeout} s")
+                raise HarnessError(f"window {window.text!r} ({window.hwnd}) not {what} after {timeout} s; "
+                                   f"it is at {current.rect}, minimized {current.minimized}, "
+                                   f"maximized {current.maximized}")
             time.sleep(POLL_INTERVAL)
 
     def wait_until_gone(self, window, timeout=DEFAULT_TIMEOUT):
@@ -314,15 +317,34 @@ class Desktop:
         if code != 0:
             raise HarnessError(f"cannot restore {window.text!r}: no such window")
 
-    def tooltip_tips(self, tooltip):
-        """{window handle: tip text} of each tool of a tooltip control (a Window or a handle),
-        read out of the control's own process: a tray icon's tip shows in no window text."""
+    def lose_tray_icon(self, window):
+        """Takes the window's tray icon (id 0) out of the notification area, as a shell that
+        dies loses every icon."""
+        code, _ = self._probe("lose-tray-icon", str(window.hwnd))
+        if code != 0:
+            raise HarnessError(f"cannot take the tray icon of {window.text!r} away")
+
+    def taskbar_created(self):
+        """Tells every top-level window that the taskbar has been created, as a shell that has
+        come up again does; returns once each window has handled it."""
+        code, _ = self._probe("taskbar-created")
+        if code != 0:
+            raise HarnessError("cannot send TaskbarCreated")
+
+    def tooltip_tools(self, tooltip):
+        """The tools of a tooltip control (a Window or a handle), read out of the control's
+        own process: each a dict of "window", "id", "rect" (in the window's coordinates) and
+        "text". A tray icon's tip shows in no window text."""
         hwnd = getattr(tooltip, "hwnd", tooltip)
         code, answers = self._probe("tooltips", str(hwnd))
         answer = answers[0] if answers else {}
         if code != 0 or not answer.get("readable"):
             raise HarnessError(f"cannot read the tooltip {hwnd}: {answer}")
-        return {tool["window"]: tool["text"] for tool in answer["tools"]}
+        return answer["tools"]
+
+    def tooltip_tips(self, tooltip):
+        """{window handle: tip text} of each tool of a tooltip control."""
+        return {tool["window"]: tool["text"] for tool in self.tooltip_tools(tooltip)}
 
     def press(self, window, key):
         """Focuses the window's X window and types one key into it, as a player would.

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """One Wine session for one test run: a private X display and a freshly booted prefix.
 
-    wine_session.py start --dir DIR [--owner NAME] [--display DISPLAY]
+    wine_session.py start --dir DIR [--owner NAME] [--display DISPLAY] [--gecko]
     wine_session.py stop  --dir DIR [--owner NAME]
     wine_session.py status --dir DIR
     wine_session.py watch --dir DIR      (started by `start` itself)
 
 `start` starts Xvfb on the first free display from :90 upward (or, with --display, uses
-that X display, e.g. the user's own for a demo), boots a new prefix in
-DIR/prefix without the Mono and Gecko installers, links a CJK font into it so that the
-launcher's Chinese message boxes read correctly, keeps one wineserver running for the
+that X display, e.g. the user's own for a demo), boots a new prefix in DIR/prefix without
+the Mono and Gecko installers (with --gecko, Wine's HTML engine is installed from Wine's own
+folder of it, GECKO_FOLDER, where the machine has it), makes its desktop on its own Xvfb
+Wine's virtual desktop `shell` (shell_desktop.py; on a display given with --display Wine's
+windows are left to that display's window manager, as any program's), links a CJK font into it so that the launcher's Chinese
+message boxes read correctly, keeps one wineserver running for the
 whole session (every later `wine` start then takes a fraction of a second instead of
 booting the services again) and writes DIR/session.env for the tools that run programs
 in it (wine-run, mcwine.py, the demo).
@@ -36,6 +39,7 @@ import sys
 import time
 from pathlib import Path
 
+import shell_desktop
 from session_env import ENV_FILE_NAME, env_file_in, read_session_env, write_session_env
 from unix_processes import (
     PROCESS_END_TIMEOUT,
@@ -54,6 +58,10 @@ SCREEN = "1920x1080x24"
 # Without these overrides a fresh prefix offers to download Mono and Gecko in a dialog that
 # nobody answers; the menu builder would write desktop entries into the user's home.
 DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
+# With Wine's HTML engine: wineboot installs it from GECKO_FOLDER, where Debian's Wine looks
+# for it, and the embedded browsers render pages. Only for a demo: the tests want no engine.
+GECKO_DLL_OVERRIDES = "mscoree=;winemenubuilder.exe=d"
+GECKO_FOLDER = Path("/usr/share/wine/gecko")
 
 FONT_LINK_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink"
 FONT_LINK_FACES = ("Tahoma", "MS Shell Dlg", "MS Shell Dlg 2")
@@ -138,7 +146,7 @@ class Session:
             WINEPREFIX=str(self.prefix),
             DISPLAY=self.values.get("DISPLAY", ""),
             WINEDEBUG="-all",
-            WINEDLLOVERRIDES=DLL_OVERRIDES,
+            WINEDLLOVERRIDES=self.values.get("WINEDLLOVERRIDES", DLL_OVERRIDES),
         )
         env.pop("WINESERVER", None)
         env.pop("WINELOADER", None)
@@ -312,6 +320,17 @@ def link_cjk_font(session):
     say(f"CJK font linked for {', '.join(FONT_LINK_FACES)}")
 
 
+def choose_shell_desktop(session):
+    """Makes the desktop that start_desktop brings up Wine's virtual desktop `shell`
+    (shell_desktop.py): written before anything of the session starts the desktop."""
+    for command in shell_desktop.reg_add_commands():
+        run_wine_tool(session, command, STEP_TIMEOUT, "desktop.log")
+    if explorer_windows_exist(session):
+        raise SessionError("the desktop process started before its settings were written")
+    say(f"desktop: Wine's virtual desktop {shell_desktop.NAME!r}, "
+        f"{shell_desktop.SIZE[0]} x {shell_desktop.SIZE[1]}, with its taskbar")
+
+
 def explorer_windows_exist(session):
     tree = subprocess.run(
         ["xwininfo", "-root", "-children"],
@@ -373,7 +392,12 @@ def use_existing_display(session, display):
     say(f"using the X display {display}")
 
 
-def start(session, owner, display=None):
+def gecko_packages():
+    """Wine's HTML engine packages in Wine's own folder for them (none on most machines)."""
+    return sorted(GECKO_FOLDER.glob("wine-gecko-*.msi")) if GECKO_FOLDER.is_dir() else []
+
+
+def start(session, owner, display=None, gecko=False):
     if session.load() and session_is_live(session):
         holder = session.pid("MC_WINE_SESSION_OWNER_PID")
         if is_alive(holder):
@@ -391,7 +415,7 @@ def start(session, owner, display=None):
         "WINEPREFIX": session.prefix,
         "DISPLAY": "",
         "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": DLL_OVERRIDES,
+        "WINEDLLOVERRIDES": GECKO_DLL_OVERRIDES if gecko else DLL_OVERRIDES,
         "MC_WINE_SESSION_OWNER": owner,
         "MC_WINE_SESSION_OWNER_PID": os.getppid(),
         "MC_WINE_SESSION_READY": "0",
@@ -406,6 +430,8 @@ def start(session, owner, display=None):
             start_xvfb(session)
         boot_prefix(session)
         start_persistent_wineserver(session)
+        if not display:
+            choose_shell_desktop(session)
         link_cjk_font(session)
         start_desktop(session)
         session.values["MC_WINE_SESSION_READY"] = "1"
@@ -567,6 +593,8 @@ def main(argv):
     parser.add_argument("action", choices=("start", "stop", "status", "watch"))
     parser.add_argument("--dir", help="session directory (default: that of $MC_WINE_SESSION)")
     parser.add_argument("--display", help="use this X display instead of a private Xvfb")
+    parser.add_argument("--gecko", action="store_true",
+                        help=f"let the prefix install Wine's HTML engine from {GECKO_FOLDER}")
     parser.add_argument(
         "--owner",
         help="who starts the session (default: manual); with stop, end the session only if "
@@ -592,7 +620,9 @@ def main(argv):
             return 0
         with SessionLock(session.directory):
             if args.action == "start":
-                start(session, args.owner or "manual", args.display)
+                if args.gecko and not gecko_packages():
+                    raise SessionError(f"--gecko: no wine-gecko-*.msi in {GECKO_FOLDER}")
+                start(session, args.owner or "manual", args.display, args.gecko)
             elif args.action == "stop":
                 ignore_interrupts()
                 stop(session, args.owner)

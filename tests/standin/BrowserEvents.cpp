@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/standin/Bstr.h"
+#include "tests/standin/BstrText.h"
 
 namespace {
 
@@ -30,6 +30,24 @@ public:
         VARIANT& argument = Next();
         V_VT(&argument) = VT_BYREF | VT_BOOL;
         V_BOOLREF(&argument) = value;
+        return *this;
+    }
+    ArgumentList& DispatchReference(IDispatch** value) {
+        VARIANT& argument = Next();
+        V_VT(&argument) = VT_BYREF | VT_DISPATCH;
+        V_DISPATCHREF(&argument) = value;
+        return *this;
+    }
+    ArgumentList& Bool(VARIANT_BOOL value) {
+        VARIANT& argument = Next();
+        V_VT(&argument) = VT_BOOL;
+        V_BOOL(&argument) = value;
+        return *this;
+    }
+    ArgumentList& Long(long value) {
+        VARIANT& argument = Next();
+        V_VT(&argument) = VT_I4;
+        V_I4(&argument) = value;
         return *this;
     }
     ArgumentList& String(BSTR value) {
@@ -138,11 +156,52 @@ Answer NavigateError(EventSinks& sinks, IDispatch* page, const std::wstring& url
 }
 
 EventSinks::Delivery TitleChange(EventSinks& sinks, const std::wstring& title) {
-    Bstr text(title);
+    const UniqueBstr text = MakeBstr(title);
     ArgumentList arguments;
     arguments.String(text.Get());
     DISPPARAMS parameters = arguments.Parameters();
     return sinks.Fire(DISPID_TITLECHANGE, parameters);
+}
+
+Answer NewWindow2(EventSinks& sinks, IDispatch** newWindow) {
+    Answer answer;
+    ArgumentList arguments;
+    arguments.DispatchReference(newWindow).BoolReference(&answer.cancel);
+    DISPPARAMS parameters = arguments.Parameters();
+    answer.delivery = sinks.Fire(DISPID_NEWWINDOW2, parameters);
+    return answer;
+}
+
+Answer NewWindow3(EventSinks& sinks, IDispatch** newWindow, long flags, const std::wstring& context,
+                  const std::wstring& url) {
+    const UniqueBstr contextText = MakeBstr(context);
+    const UniqueBstr urlText = MakeBstr(url);
+    Answer answer;
+    ArgumentList arguments;
+    arguments.DispatchReference(newWindow)
+        .BoolReference(&answer.cancel)
+        .Long(flags)
+        .String(contextText.Get())
+        .String(urlText.Get());
+    DISPPARAMS parameters = arguments.Parameters();
+    answer.delivery = sinks.Fire(DISPID_NEWWINDOW3, parameters);
+    return answer;
+}
+
+Answer WindowClosing(EventSinks& sinks, bool childWindow) {
+    Answer answer;
+    ArgumentList arguments;
+    arguments.Bool(childWindow ? VARIANT_TRUE : VARIANT_FALSE).BoolReference(&answer.cancel);
+    DISPPARAMS parameters = arguments.Parameters();
+    answer.delivery = sinks.Fire(DISPID_WINDOWCLOSING, parameters);
+    return answer;
+}
+
+EventSinks::Delivery WindowSet(EventSinks& sinks, DISPID id, long value) {
+    ArgumentList arguments;
+    arguments.Long(value);
+    DISPPARAMS parameters = arguments.Parameters();
+    return sinks.Fire(id, parameters);
 }
 
 }  // namespace BrowserEvents

@@ -33,5 +33,14 @@ Answer NavigateError(EventSinks& sinks, IDispatch* page, const std::wstring& url
                      const std::wstring& targetFrameName, long statusCode);
 // TitleChange(Text).
 EventSinks::Delivery TitleChange(EventSinks& sinks, const std::wstring& title);
+// NewWindow2(ppDisp, Cancel) and NewWindow3(ppDisp, Cancel, dwFlags, bstrUrlContext,
+// bstrUrl): newWindow is the slot the host may put the new window's browser in.
+Answer NewWindow2(EventSinks& sinks, IDispatch** newWindow);
+Answer NewWindow3(EventSinks& sinks, IDispatch** newWindow, long flags, const std::wstring& context,
+                  const std::wstring& url);
+// WindowClosing(IsChildWindow, Cancel).
+Answer WindowClosing(EventSinks& sinks, bool childWindow);
+// WindowSetLeft, WindowSetTop, WindowSetWidth, WindowSetHeight (id says which): one number.
+EventSinks::Delivery WindowSet(EventSinks& sinks, DISPID id, long value);
 
 }  // namespace BrowserEvents

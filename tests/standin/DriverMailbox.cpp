@@ -80,7 +80,8 @@ LRESULT CALLBACK DriverMailbox::WindowProcedure(HWND window, UINT message, WPARA
 
 LRESULT DriverMailbox::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
     using MailboxProtocol::Command;
-    if (data.dwData < MailboxProtocol::kDescribe || data.dwData > MailboxProtocol::kDownload) return FALSE;
+    if (data.dwData < MailboxProtocol::kDescribe || data.dwData >= MailboxProtocol::kCommandsEnd)
+        return FALSE;
     // The data is only ours for the length of this call; the command runs later, from our
     // own queue, as a click in the page would.
     m_queue.push_back(DriverCommand{static_cast<Command>(data.dwData),

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/standin/MailboxProtocol.h"
-#include "tests/standin/ScopedHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 // One command from standin_driver.exe, and where its answer goes.
 struct DriverCommand {
@@ -50,5 +50,5 @@ private:
 
     DriverMailboxOwner& m_owner;
     std::deque<DriverCommand> m_queue;
-    ScopedWindow m_window;
+    UniqueWindow m_window;
 };

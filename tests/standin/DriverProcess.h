@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/standin/MessagePump.h"
-#include "tests/standin/ScopedHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 // Longer than any command of the driver takes to answer or give up.
 constexpr DWORD kDriverTimeoutMs = 60000;
@@ -31,12 +31,6 @@ struct DriverRun {
     std::wstring output;  // what it printed, decoded from UTF-8
 };
 
-struct KernelHandleTraits {
-    using Handle = HANDLE;
-    static void Close(HANDLE handle) { ::CloseHandle(handle); }
-};
-using ScopedKernelHandle = ScopedHandle<KernelHandleTraits>;
-
 // Runs standin_driver.exe with the arguments while this thread keeps dispatching messages:
 // the browser it talks to lives on this thread.
 inline DriverRun RunDriver(const std::vector<std::wstring>& arguments) {
@@ -46,8 +40,8 @@ inline DriverRun RunDriver(const std::vector<std::wstring>& arguments) {
     DriverRun run;
     run.exitCode = 0xFFFFFFFF;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    ScopedKernelHandle readEnd;
-    ScopedKernelHandle writeEnd;
+    UniqueKernelHandle readEnd;
+    UniqueKernelHandle writeEnd;
     if (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inherit, 0)) return run;
     ::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup = {};
@@ -61,8 +55,8 @@ inline DriverRun RunDriver(const std::vector<std::wstring>& arguments) {
     // Only the driver may hold the write end now, or the pipe never ends.
     writeEnd.Reset();
     if (!started) return run;
-    const ScopedKernelHandle process(information.hProcess);
-    const ScopedKernelHandle thread(information.hThread);
+    const UniqueKernelHandle process(information.hProcess);
+    const UniqueKernelHandle thread(information.hThread);
 
     std::string bytes;
     auto drain = [&] {

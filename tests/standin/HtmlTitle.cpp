@@ -49,7 +49,9 @@ constexpr NamedReference kNamedReferences[] = {
     {L"raquo", L'\u00BB'},
 };
 
-std::wstring DecodeReferences(const std::wstring& raw) {
+}  // namespace
+
+std::wstring DecodeCharacterReferences(const std::wstring& raw) {
     std::wstring text;
     for (size_t i = 0; i < raw.size();) {
         const size_t end = raw[i] == L'&' ? raw.find(L';', i) : std::wstring::npos;
@@ -85,6 +87,8 @@ std::wstring DecodeReferences(const std::wstring& raw) {
     return text;
 }
 
+namespace {
+
 std::wstring CollapseWhiteSpace(const std::wstring& text) {
     std::wstring collapsed;
     bool pendingSpace = false;
@@ -116,5 +120,6 @@ std::wstring HtmlTitle(std::string_view utf8Page) {
     if (start == std::string::npos) return {};
     const size_t end = lower.find("</title", start);
     if (end == std::string::npos) return {};
-    return CollapseWhiteSpace(DecodeReferences(FromUtf8(utf8Page.substr(start + 1, end - start - 1))));
+    return CollapseWhiteSpace(
+        DecodeCharacterReferences(FromUtf8(utf8Page.substr(start + 1, end - start - 1))));
 }

@@ -7,3 +7,7 @@
 // character references decoded, runs of white space made one space, ends trimmed. Empty when
 // the page has no title.
 std::wstring HtmlTitle(std::string_view utf8Page);
+
+// Text with its character references (&amp;, &#39;, &#x4E2D; and the names titles use)
+// decoded; anything that is no reference stays as written.
+std::wstring DecodeCharacterReferences(const std::wstring& raw);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/standin/MailboxProtocol.h"
-#include "tests/standin/ScopedHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 // A live stand-in browser somewhere on this desktop, as its mailbox window names it.
 struct InstanceAddress {
@@ -36,5 +36,5 @@ private:
 
     std::optional<std::string> m_answer;
     HWND m_askedMailbox = nullptr;
-    ScopedWindow m_window;
+    UniqueWindow m_window;
 };

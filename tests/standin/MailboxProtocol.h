@@ -28,6 +28,13 @@ enum Command : ULONG_PTR {
     kSetTitle,       // text: the document's title changes
     kContextMenu,    // no arguments: the player right-clicks the page
     kDownload,       // url: the page starts a file download
+    kFocusPage,      // no arguments: the player clicks into the page, which takes the keyboard
+    kScriptError,    // no arguments: a script of the page fails, and the engine asks its host
+    kOpenWindow,     // url, how (NewWindow3, NewWindow2 or both): the page opens a window
+    kCloseWindow,    // no arguments: the page calls window.close()
+    kSetWindowRect,  // name, number, ... (left, top, width, height): the page places its window
+    kFollowLink,     // element id: the player clicks that link of what the host wrote
+    kCommandsEnd,    // not a command: one past the last
 };
 
 // dwData of the answer, so that the driver ignores any other WM_COPYDATA.

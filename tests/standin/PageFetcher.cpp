@@ -3,15 +3,18 @@
 #include <urlmon.h>
 #include <wininet.h>
 
-#include "tests/standin/ScopedHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 
+// Here rather than beside the other handles: only the stand-in fetches pages, and WinINet's
+// header is no header for everyone.
 struct InternetHandleTraits {
     using Handle = HINTERNET;
-    static void Close(HINTERNET handle) { ::InternetCloseHandle(handle); }
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle handle) { ::InternetCloseHandle(handle); }
 };
-using ScopedInternetHandle = ScopedHandle<InternetHandleTraits>;
+using UniqueInternetHandle = UniqueHandle<InternetHandleTraits>;
 
 // Pages of a test server on this machine answer at once; a server that hangs must not hang
 // the host's window for longer than this.
@@ -41,7 +44,7 @@ bool IsNetworkAddress(const std::wstring& url) {
 
 PageResponse FetchPage(const std::wstring& url) {
     PageResponse response;
-    ScopedInternetHandle session(::InternetOpenW(L"Mozilla/4.0 (compatible; MicroclientStandinBrowser)",
+    UniqueInternetHandle session(::InternetOpenW(L"Mozilla/4.0 (compatible; MicroclientStandinBrowser)",
                                                  INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     if (!session) {
         response.connection = ConnectionFailure();
@@ -55,7 +58,7 @@ PageResponse FetchPage(const std::wstring& url) {
     // Always from the server: a test counts the requests that reach it.
     const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                         INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
-    ScopedInternetHandle request(::InternetOpenUrlW(session.Get(), url.c_str(), nullptr, 0, flags, 0));
+    UniqueInternetHandle request(::InternetOpenUrlW(session.Get(), url.c_str(), nullptr, 0, flags, 0));
     if (!request) {
         response.connection = ConnectionFailure();
         return response;

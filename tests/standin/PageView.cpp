@@ -25,22 +25,21 @@ bool RegisterPageViewClass(WNDPROC procedure) {
     return registered;
 }
 
-ScopedGdiObject MakeFont(int height, int weight) {
-    return ScopedGdiObject(::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                         DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+UniqueFont MakeFont(int height, int weight) {
+    return UniqueFont(::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
 }
 
 // One line of text at top, cut with an ellipsis where it does not fit; returns the next top.
-int DrawLine(HDC dc, HGDIOBJ font, COLORREF colour, const std::wstring& text, const RECT& bounds, int top) {
-    const HGDIOBJ previous = ::SelectObject(dc, font);
+int DrawLine(HDC dc, HFONT font, COLORREF colour, const std::wstring& text, const RECT& bounds, int top) {
+    const ScopedSelection selection(dc, font);
     ::SetTextColor(dc, colour);
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(dc, &metrics);
     RECT line = {bounds.left + kMargin, top, bounds.right - kMargin, top + metrics.tmHeight};
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &line,
                 DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    ::SelectObject(dc, previous);
     return line.bottom + metrics.tmHeight / 3;
 }
 
@@ -72,19 +71,19 @@ void PageView::SetText(PageViewText text) {
 }
 
 void PageView::Paint(HDC dc, const RECT& bounds) const {
-    const ScopedGdiObject background(::CreateSolidBrush(kBackground));
-    ::FillRect(dc, &bounds, static_cast<HBRUSH>(background.Get()));
-    const ScopedGdiObject bannerBrush(::CreateSolidBrush(kBanner));
-    const ScopedGdiObject bannerFont = MakeFont(13, FW_NORMAL);
-    const ScopedGdiObject titleFont = MakeFont(22, FW_BOLD);
-    const ScopedGdiObject textFont = MakeFont(15, FW_NORMAL);
+    const UniqueBrush background(::CreateSolidBrush(kBackground));
+    ::FillRect(dc, &bounds, background.Get());
+    const UniqueBrush bannerBrush(::CreateSolidBrush(kBanner));
+    const UniqueFont bannerFont = MakeFont(13, FW_NORMAL);
+    const UniqueFont titleFont = MakeFont(22, FW_BOLD);
+    const UniqueFont textFont = MakeFont(15, FW_NORMAL);
     ::SetBkMode(dc, TRANSPARENT);
 
     const std::wstring banner =
         L"Stand-in browser #" + std::to_wstring(m_text.instance) + L" \u2014 test double, no HTML engine";
     RECT bannerRect = bounds;
     bannerRect.bottom = bounds.top + 26;
-    ::FillRect(dc, &bannerRect, static_cast<HBRUSH>(bannerBrush.Get()));
+    ::FillRect(dc, &bannerRect, bannerBrush.Get());
     DrawLine(dc, bannerFont.Get(), kQuietText, banner, bounds, bounds.top + 6);
 
     int top = bannerRect.bottom + kMargin;
@@ -118,6 +117,12 @@ LRESULT CALLBACK PageView::WindowProcedure(HWND window, UINT message, WPARAM wPa
             // through the host's accelerator translation to us.
             ::SetFocus(window);
             return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            if (view && view->m_keyListener) view->m_keyListener(message, wParam);
+            break;
         case WM_NCDESTROY:
             ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             break;

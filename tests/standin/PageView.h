@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
-#include "tests/standin/ScopedHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 // What the stand-in shows where a page would be: its instance, the address and title of the
 // page and what the browser is doing, as text on a light background, so that a screenshot of
@@ -30,6 +32,11 @@ public:
     void Move(const RECT& rect);
     void Show(bool visible);
     void SetText(PageViewText text);
+    // Told of every key message that reaches the page's window, before the window's default
+    // handling (which makes Alt+F4 the close command of the window the page lies in).
+    void SetKeyListener(std::function<void(UINT message, WPARAM key)> listener) {
+        m_keyListener = std::move(listener);
+    }
 
     // Also what IViewObject::Draw paints into a host's device context.
     void Paint(HDC dc, const RECT& bounds) const;
@@ -38,5 +45,6 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     PageViewText m_text;
-    ScopedWindow m_window;
+    std::function<void(UINT message, WPARAM key)> m_keyListener;
+    UniqueWindow m_window;
 };

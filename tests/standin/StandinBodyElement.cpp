@@ -1,6 +1,6 @@
 #include "tests/standin/StandinBodyElement.h"
 
-#include "tests/standin/Bstr.h"
+#include "tests/standin/BstrText.h"
 #include "tests/standin/VariantText.h"
 
 StandinBodyElement::StandinBodyElement(SharedJournal journal, unsigned document)
@@ -22,7 +22,7 @@ HRESULT StandinBodyElement::NotImplemented(const char* method) {
 }
 
 STDMETHODIMP StandinBodyElement::setAttribute(BSTR name, VARIANT value, LONG flags) {
-    const std::wstring attribute = Bstr::TextOf(name);
+    const std::wstring attribute = BstrText(name);
     const std::wstring text = VariantText(value);
     m_journal->Call("IHTMLElement::setAttribute", JsonObject()
                                                       .Add("document", m_document)
@@ -36,7 +36,7 @@ STDMETHODIMP StandinBodyElement::setAttribute(BSTR name, VARIANT value, LONG fla
 }
 
 STDMETHODIMP StandinBodyElement::getAttribute(BSTR name, LONG flags, VARIANT* value) {
-    const std::wstring attribute = Bstr::TextOf(name);
+    const std::wstring attribute = BstrText(name);
     m_journal->Call("IHTMLElement::getAttribute", JsonObject()
                                                       .Add("document", m_document)
                                                       .Add("name", attribute)
@@ -49,7 +49,7 @@ STDMETHODIMP StandinBodyElement::getAttribute(BSTR name, LONG flags, VARIANT* va
         return S_OK;
     }
     V_VT(value) = VT_BSTR;
-    return Bstr::CopyOut(found->second, &V_BSTR(value));
+    return CopyBstrOut(found->second, &V_BSTR(value));
 }
 
 STDMETHODIMP StandinBodyElement::get_style(IHTMLStyle** style) {
@@ -59,7 +59,7 @@ STDMETHODIMP StandinBodyElement::get_style(IHTMLStyle** style) {
 }
 
 STDMETHODIMP StandinBodyElement::get_tagName(BSTR* name) {
-    return Bstr::CopyOut(L"BODY", name);
+    return CopyBstrOut(L"BODY", name);
 }
 
 std::string StandinBodyElement::Json() const {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "tests/standin/Bstr.h"
+#include "tests/standin/BstrText.h"
 #include "tests/standin/EventConnectionPoint.h"
 
 using Microsoft::WRL::ComPtr;
@@ -35,6 +35,7 @@ StandinBrowser::StandinBrowser()
       m_journal(std::make_shared<CallJournal>()),
       m_mailbox(*this, m_instance) {
     StandinModule::Pin();
+    m_view.SetKeyListener([this](UINT message, WPARAM key) { NoteKey(message, key); });
     ShowStatus(L"created, nothing loaded yet");
 }
 
@@ -59,6 +60,7 @@ STDMETHODIMP StandinBrowser::QueryInterface(REFIID iid, void** object) {
         return AnswerInterface(static_cast<IConnectionPointContainer*>(this), object);
     if (iid == IID_IPersist || iid == IID_IPersistStreamInit)
         return AnswerInterface(static_cast<IPersistStreamInit*>(this), object);
+    if (iid == kStandinBrowserIdentity) return AnswerInterface(static_cast<IWebBrowser2*>(this), object);
     // What a host looked for and did not get says as much about it as what it used.
     Call("QueryInterface", JsonObject().Add("iid", IidText(iid)).AddResult("result", E_NOINTERFACE));
     return E_NOINTERFACE;
@@ -72,11 +74,11 @@ HRESULT StandinBrowser::NotImplemented(const char* method) {
 // --- IWebBrowser2 --------------------------------------------------------------------------
 
 STDMETHODIMP StandinBrowser::Navigate(BSTR url, VARIANT*, VARIANT* targetFrameName, VARIANT*, VARIANT*) {
-    const std::wstring address = Bstr::TextOf(url);
+    const std::wstring address = BstrText(url);
     Call("IWebBrowser2::Navigate", JsonObject().Add("url", address));
     if (!url) return E_INVALIDARG;
     const std::wstring target =
-        targetFrameName && V_VT(targetFrameName) == VT_BSTR ? Bstr::TextOf(V_BSTR(targetFrameName)) : L"";
+        targetFrameName && V_VT(targetFrameName) == VT_BSTR ? BstrText(V_BSTR(targetFrameName)) : L"";
     return StartNavigation(address, nullptr, target, nullptr);
 }
 
@@ -85,7 +87,7 @@ STDMETHODIMP StandinBrowser::Navigate2(VARIANT* url, VARIANT* flags, VARIANT* ta
     // The address comes as a string, or as a reference to a variant that holds one.
     const VARIANT* address = url && V_VT(url) == (VT_BYREF | VT_VARIANT) ? V_VARIANTREF(url) : url;
     const bool isText = address && V_VT(address) == VT_BSTR;
-    const std::wstring text = isText ? Bstr::TextOf(V_BSTR(address)) : L"";
+    const std::wstring text = isText ? BstrText(V_BSTR(address)) : L"";
     auto typeOf = [](const VARIANT* value) { return value ? static_cast<int>(V_VT(value)) : -1; };
     Call("IWebBrowser2::Navigate2", JsonObject()
                                         .Add("url", text)
@@ -96,7 +98,7 @@ STDMETHODIMP StandinBrowser::Navigate2(VARIANT* url, VARIANT* flags, VARIANT* ta
                                         .Add("headersType", typeOf(headers)));
     if (!isText) return E_INVALIDARG;
     const std::wstring target =
-        targetFrameName && V_VT(targetFrameName) == VT_BSTR ? Bstr::TextOf(V_BSTR(targetFrameName)) : L"";
+        targetFrameName && V_VT(targetFrameName) == VT_BSTR ? BstrText(V_BSTR(targetFrameName)) : L"";
     return StartNavigation(text, nullptr, target, nullptr);
 }
 
@@ -138,13 +140,13 @@ STDMETHODIMP StandinBrowser::get_Document(IDispatch** document) {
 
 STDMETHODIMP StandinBrowser::get_LocationURL(BSTR* url) {
     Call("IWebBrowser2::get_LocationURL", JsonObject().Add("url", m_location));
-    return Bstr::CopyOut(m_location, url);
+    return CopyBstrOut(m_location, url);
 }
 
 STDMETHODIMP StandinBrowser::get_LocationName(BSTR* name) {
     const std::wstring title = m_document ? m_document->Title() : L"";
     Call("IWebBrowser2::get_LocationName");
-    return Bstr::CopyOut(title.empty() ? m_location : title, name);
+    return CopyBstrOut(title.empty() ? m_location : title, name);
 }
 
 STDMETHODIMP StandinBrowser::get_Busy(VARIANT_BOOL* busy) {
@@ -171,6 +173,26 @@ STDMETHODIMP StandinBrowser::get_Silent(VARIANT_BOOL* silent) {
 STDMETHODIMP StandinBrowser::put_Silent(VARIANT_BOOL silent) {
     Call("IWebBrowser2::put_Silent", JsonObject().Add("silent", silent != VARIANT_FALSE));
     m_silent = silent != VARIANT_FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP StandinBrowser::get_Application(IDispatch** application) {
+    Call("IWebBrowser2::get_Application");
+    if (!application) return E_POINTER;
+    // A browser control is its own application object.
+    return AnswerInterface(static_cast<IWebBrowser2*>(this), reinterpret_cast<void**>(application));
+}
+
+STDMETHODIMP StandinBrowser::get_RegisterAsBrowser(VARIANT_BOOL* registered) {
+    Call("IWebBrowser2::get_RegisterAsBrowser");
+    if (!registered) return E_POINTER;
+    *registered = m_registeredAsBrowser ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP StandinBrowser::put_RegisterAsBrowser(VARIANT_BOOL registered) {
+    Call("IWebBrowser2::put_RegisterAsBrowser", JsonObject().Add("registered", registered != VARIANT_FALSE));
+    m_registeredAsBrowser = registered != VARIANT_FALSE;
     return S_OK;
 }
 
@@ -275,7 +297,9 @@ std::string StandinBrowser::Describe() const {
         .Add("title", m_document ? m_document->Title() : L"")
         .Add("status", m_status)
         .Add("busy", m_pending.has_value())
-        .Add("silent", m_silent);
+        .Add("silent", m_silent)
+        .Add("opener", m_opener)
+        .Add("registerAsBrowser", m_registeredAsBrowser);
     if (m_hostInfoFlags) description.Add("hostInfoFlags", static_cast<unsigned long>(*m_hostInfoFlags));
     if (m_downloadControl) description.Add("downloadControl", *m_downloadControl);
     description.AddRaw("document", m_document ? m_document->Json() : "null")

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/standin/CallJournal.h"
 #include "tests/standin/ComObjectBase.h"
@@ -31,7 +32,8 @@
 // and DocumentComplete follow. A newer navigation supersedes one still loading.
 //
 // A test drives it from outside through its DriverMailbox: the page navigates, a frame
-// navigates, the title changes, the player right-clicks or starts a download.
+// navigates, the title changes, the player right-clicks or starts a download, the page opens,
+// closes, places or sizes a window, the player follows a link the host wrote into the page.
 class StandinBrowser final
     : public ComObjectBase<UnimplementedWebBrowser2, IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject,
                            IViewObject2, IConnectionPointContainer, IPersistStreamInit>,
@@ -62,6 +64,9 @@ public:
     STDMETHODIMP get_ReadyState(READYSTATE* state) override;
     STDMETHODIMP get_Silent(VARIANT_BOOL* silent) override;
     STDMETHODIMP put_Silent(VARIANT_BOOL silent) override;
+    STDMETHODIMP get_Application(IDispatch** application) override;
+    STDMETHODIMP get_RegisterAsBrowser(VARIANT_BOOL* registered) override;
+    STDMETHODIMP put_RegisterAsBrowser(VARIANT_BOOL registered) override;
 
     // IOleObject
     STDMETHODIMP SetClientSite(IOleClientSite* site) override;
@@ -176,7 +181,17 @@ private:
     void ChangeTitle(const std::wstring& title, HWND answerTo);
     void ShowContextMenu(HWND answerTo);
     void StartDownload(const std::wstring& url, HWND answerTo);
+    // The page's keyboard and scripts (StandinBrowserPageInput.cpp)
+    void FocusPage(HWND answerTo);
+    void RaiseScriptError(HWND answerTo);
+    void NoteKey(UINT message, WPARAM key);
     std::string Describe() const;
+
+    // A page's windows (StandinBrowserWindows.cpp)
+    void OpenWindow(const std::wstring& url, const std::wstring& how, HWND answerTo);
+    void CloseWindow(HWND answerTo);
+    void SetWindowRect(const std::vector<std::wstring>& arguments, HWND answerTo);
+    void FollowLink(const std::wstring& id, HWND answerTo);
 
     const unsigned m_instance;
     SharedJournal m_journal;
@@ -202,4 +217,14 @@ private:
     // What the host answered when the current page was loaded.
     std::optional<DWORD> m_hostInfoFlags;
     std::optional<long> m_downloadControl;
+    // The browser whose page opened this one's window (window.opener), 0 for none; and
+    // whether the host said that this one is a browser window of its own.
+    unsigned m_opener = 0;
+    bool m_registeredAsBrowser = false;
 };
+
+// Asked of a window a host hands back through NewWindow3: answered by stand-ins only, with
+// the StandinBrowser itself (as its IWebBrowser2).
+// {5B1C2E7A-8F3D-4C61-9A0E-2D7F4B8C1E35}
+inline constexpr IID kStandinBrowserIdentity = {
+    0x5b1c2e7a, 0x8f3d, 0x4c61, {0x9a, 0x0e, 0x2d, 0x7f, 0x4b, 0x8c, 0x1e, 0x35}};

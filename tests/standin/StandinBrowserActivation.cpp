@@ -2,8 +2,6 @@
 // drawing.
 #include "tests/standin/StandinBrowser.h"
 
-#include "tests/standin/Bstr.h"
-
 using Microsoft::WRL::ComPtr;
 
 namespace {

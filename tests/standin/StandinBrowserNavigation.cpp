@@ -261,6 +261,26 @@ void StandinBrowser::RunDriverCommand(const DriverCommand& command) {
         case MailboxProtocol::kDownload:
             StartDownload(argument(0), command.answerTo);
             return;
+        case MailboxProtocol::kFocusPage:
+            FocusPage(command.answerTo);
+            return;
+        case MailboxProtocol::kScriptError:
+            RaiseScriptError(command.answerTo);
+            return;
+        case MailboxProtocol::kOpenWindow:
+            OpenWindow(argument(0), argument(1), command.answerTo);
+            return;
+        case MailboxProtocol::kCloseWindow:
+            CloseWindow(command.answerTo);
+            return;
+        case MailboxProtocol::kSetWindowRect:
+            SetWindowRect(command.arguments, command.answerTo);
+            return;
+        case MailboxProtocol::kFollowLink:
+            FollowLink(argument(0), command.answerTo);
+            return;
+        case MailboxProtocol::kCommandsEnd:
+            break;
     }
     m_mailbox.Answer(command.answerTo, JsonObject().Add("outcome", "unknown command").Text());
 }

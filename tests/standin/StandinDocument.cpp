@@ -1,6 +1,7 @@
 #include "tests/standin/StandinDocument.h"
 
-#include "tests/standin/Bstr.h"
+#include "tests/standin/BstrText.h"
+#include "tests/standin/HtmlTitle.h"
 
 StandinDocument::StandinDocument(SharedJournal journal, std::wstring url, std::wstring title)
     : m_journal(std::move(journal)),
@@ -26,19 +27,19 @@ HRESULT StandinDocument::NotImplemented(const char* method) {
 STDMETHODIMP StandinDocument::get_title(BSTR* title) {
     m_journal->Call("IHTMLDocument2::get_title",
                     JsonObject().Add("document", m_number).Add("title", m_title));
-    return Bstr::CopyOut(m_title, title);
+    return CopyBstrOut(m_title, title);
 }
 
 STDMETHODIMP StandinDocument::put_title(BSTR title) {
     m_journal->Call("IHTMLDocument2::put_title",
-                    JsonObject().Add("document", m_number).Add("title", Bstr::TextOf(title)));
-    m_title = Bstr::TextOf(title);
+                    JsonObject().Add("document", m_number).Add("title", BstrText(title)));
+    m_title = BstrText(title);
     return S_OK;
 }
 
 STDMETHODIMP StandinDocument::get_URL(BSTR* url) {
     m_journal->Call("IHTMLDocument2::get_URL", JsonObject().Add("document", m_number));
-    return Bstr::CopyOut(m_url, url);
+    return CopyBstrOut(m_url, url);
 }
 
 STDMETHODIMP StandinDocument::get_body(IHTMLElement** body) {
@@ -49,7 +50,44 @@ STDMETHODIMP StandinDocument::get_body(IHTMLElement** body) {
 
 STDMETHODIMP StandinDocument::get_readyState(BSTR* state) {
     m_journal->Call("IHTMLDocument2::get_readyState", JsonObject().Add("document", m_number));
-    return Bstr::CopyOut(L"complete", state);
+    return CopyBstrOut(L"complete", state);
+}
+
+STDMETHODIMP StandinDocument::write(SAFEARRAY* text) {
+    // A host writes an array of variants, each a string (anything else is written as the
+    // browser would convert it; the stand-in takes strings only).
+    std::wstring added;
+    HRESULT result = text ? S_OK : E_INVALIDARG;
+    if (text && (::SafeArrayGetDim(text) != 1 || (text->fFeatures & FADF_VARIANT) == 0))
+        result = E_INVALIDARG;
+    if (SUCCEEDED(result)) {
+        LONG first = 0;
+        LONG last = -1;
+        ::SafeArrayGetLBound(text, 1, &first);
+        ::SafeArrayGetUBound(text, 1, &last);
+        VARIANT* items = nullptr;
+        result = ::SafeArrayAccessData(text, reinterpret_cast<void**>(&items));
+        if (SUCCEEDED(result)) {
+            for (LONG i = 0; i <= last - first; ++i) {
+                if (V_VT(&items[i]) == VT_BSTR) added += BstrText(V_BSTR(&items[i]));
+            }
+            ::SafeArrayUnaccessData(text);
+        }
+    }
+    m_journal->Call("IHTMLDocument2::write", JsonObject()
+                                                 .Add("document", m_number)
+                                                 .Add("characters", static_cast<unsigned long>(added.size()))
+                                                 .AddResult("result", result));
+    if (FAILED(result)) return result;
+    m_written += added;
+    const std::wstring title = HtmlTitle(JsonObject::Utf8(m_written));
+    if (!title.empty()) m_title = title;
+    return S_OK;
+}
+
+STDMETHODIMP StandinDocument::close() {
+    m_journal->Call("IHTMLDocument2::close", JsonObject().Add("document", m_number));
+    return S_OK;
 }
 
 STDMETHODIMP StandinDocument::SetUIHandler(IDocHostUIHandler* handler) {
@@ -65,6 +103,7 @@ std::string StandinDocument::Json() const {
         .Add("url", m_url)
         .Add("title", m_title)
         .Add("uiHandler", m_uiHandler != nullptr)
+        .Add("written", m_written)
         .AddRaw("body", m_body->Json())
         .Text();
 }

@@ -27,8 +27,10 @@ public:
     void ChangeTitle(std::wstring title) { m_title = std::move(title); }
     // The handler the host set with ICustomDoc::SetUIHandler, or null.
     IDocHostUIHandler* UiHandler() const { return m_uiHandler.Get(); }
+    // Everything the host wrote into the page with IHTMLDocument2::write since it loaded.
+    const std::wstring& Written() const { return m_written; }
 
-    // {"number":..,"url":..,"title":..,"uiHandler":..,"body":{..}}
+    // {"number":..,"url":..,"title":..,"uiHandler":..,"written":..,"body":{..}}
     std::string Json() const;
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
@@ -39,6 +41,9 @@ public:
     STDMETHODIMP get_URL(BSTR* url) override;
     STDMETHODIMP get_body(IHTMLElement** body) override;
     STDMETHODIMP get_readyState(BSTR* state) override;
+    // What is written becomes the page; a <title> in it becomes the document's title.
+    STDMETHODIMP write(SAFEARRAY* text) override;
+    STDMETHODIMP close() override;
 
     // ICustomDoc
     STDMETHODIMP SetUIHandler(IDocHostUIHandler* handler) override;
@@ -50,6 +55,7 @@ private:
     unsigned m_number;
     std::wstring m_url;
     std::wstring m_title;
+    std::wstring m_written;
     Microsoft::WRL::ComPtr<StandinBodyElement> m_body;
     Microsoft::WRL::ComPtr<IDocHostUIHandler> m_uiHandler;
 };

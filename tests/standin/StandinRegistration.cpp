@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/standin/ScopedHandle.h"
 #include "tests/standin/StandinModule.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ HRESULT RegisterStandinBrowser() {
     const std::wstring path = ModulePath();
     if (path.empty()) return HRESULT_FROM_WIN32(::GetLastError());
 
-    ScopedRegistryKey classKey;
+    UniqueRegistryKey classKey;
     DWORD disposition = 0;
     LSTATUS status = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kClassKey, 0, nullptr, 0, KEY_READ | KEY_WRITE,
                                        nullptr, classKey.Receive(), &disposition);
@@ -91,7 +91,7 @@ HRESULT RegisterStandinBrowser() {
         WriteMarker(classKey.Get(), kCreatedClassMarker);
     }
 
-    ScopedRegistryKey serverKey;
+    UniqueRegistryKey serverKey;
     status = ::RegCreateKeyExW(classKey.Get(), kServerSubkey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
                                serverKey.Receive(), nullptr);
     if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
@@ -115,7 +115,7 @@ HRESULT RegisterStandinBrowser() {
 }
 
 HRESULT UnregisterStandinBrowser() {
-    ScopedRegistryKey classKey;
+    UniqueRegistryKey classKey;
     LSTATUS status =
         ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_READ | KEY_WRITE, classKey.Receive());
     if (status == ERROR_FILE_NOT_FOUND) return S_FALSE;
@@ -127,7 +127,7 @@ HRESULT UnregisterStandinBrowser() {
         return HRESULT_FROM_WIN32(status);
     }
 
-    ScopedRegistryKey serverKey;
+    UniqueRegistryKey serverKey;
     status = ::RegOpenKeyExW(classKey.Get(), kServerSubkey, 0, KEY_READ | KEY_WRITE, serverKey.Receive());
     if (status == ERROR_FILE_NOT_FOUND) return S_FALSE;
     if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);

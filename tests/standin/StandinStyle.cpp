@@ -1,6 +1,6 @@
 #include "tests/standin/StandinStyle.h"
 
-#include "tests/standin/Bstr.h"
+#include "tests/standin/BstrText.h"
 
 STDMETHODIMP StandinStyle::QueryInterface(REFIID iid, void** object) {
     if (!object) return E_POINTER;
@@ -16,7 +16,7 @@ HRESULT StandinStyle::NotImplemented(const char* method) {
 }
 
 HRESULT StandinStyle::Put(const char* property, BSTR value) {
-    const std::wstring text = Bstr::TextOf(value);
+    const std::wstring text = BstrText(value);
     m_journal->Call(std::string("IHTMLStyle::put_") + property,
                     JsonObject().Add("document", m_document).Add("value", text));
     m_properties[property] = text;
@@ -26,7 +26,7 @@ HRESULT StandinStyle::Put(const char* property, BSTR value) {
 HRESULT StandinStyle::Get(const char* property, BSTR* value) {
     m_journal->Call(std::string("IHTMLStyle::get_") + property, JsonObject().Add("document", m_document));
     const auto found = m_properties.find(property);
-    return Bstr::CopyOut(found == m_properties.end() ? std::wstring() : found->second, value);
+    return CopyBstrOut(found == m_properties.end() ? std::wstring() : found->second, value);
 }
 
 std::string StandinStyle::Json() const {

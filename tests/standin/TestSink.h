@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/standin/Bstr.h"
+#include "tests/standin/BstrText.h"
 #include "tests/standin/TestObject.h"
 
 // One event as the sink received it, with what was wrong with its arguments, if anything.
@@ -22,6 +22,11 @@ struct SeenEvent {
     std::wstring targetFrameName;
     std::wstring title;
     long statusCode = 0;
+    // NewWindow2, NewWindow3: what the slot for the new window held when the event came.
+    IDispatch* slotHeld = nullptr;  // compared only
+    // WindowClosing: IsChildWindow; WindowSet*: the number.
+    bool childWindow = false;
+    long number = 0;
     std::string layoutProblem;
 };
 
@@ -31,6 +36,11 @@ class TestSink final : public TestObject<IDispatch> {
 public:
     std::vector<SeenEvent> events;
     std::wstring cancelWhenUrlHas;
+    // NewWindow2 and NewWindow3: cancelled, or given what this makes (a new reference) as
+    // the new window.
+    bool cancelNewWindows = false;
+    std::function<IDispatch*()> newWindow;
+    bool cancelWindowClosing = false;
     // Called after each event has been noted, inside the browser's call.
     std::function<void(const SeenEvent&)> onEvent;
 
@@ -89,7 +99,7 @@ private:
             problem = std::string(what) + " is not a BSTR";
             return {};
         }
-        return Bstr::TextOf(V_BSTR(value));
+        return BstrText(V_BSTR(value));
     }
     static IDispatch* Page(DISPPARAMS& parameters, std::string& problem) {
         VARIANT* page = At(parameters, 0);
@@ -151,6 +161,54 @@ private:
             case DISPID_TITLECHANGE:
                 if (!Expect(parameters, 1, event)) return;
                 event.title = Text(At(parameters, 0), problem, "Text");
+                return;
+            case DISPID_NEWWINDOW2:
+            case DISPID_NEWWINDOW3: {
+                if (!Expect(parameters, event.id == DISPID_NEWWINDOW2 ? 2 : 5, event)) return;
+                VARIANT* slot = At(parameters, 0);
+                VARIANT* cancel = At(parameters, 1);
+                if (V_VT(slot) != (VT_BYREF | VT_DISPATCH) || !V_DISPATCHREF(slot)) {
+                    problem = "ppDisp is not VT_BYREF|VT_DISPATCH";
+                    return;
+                }
+                if (V_VT(cancel) != (VT_BYREF | VT_BOOL) || !V_BOOLREF(cancel)) {
+                    problem = "Cancel is not VT_BYREF|VT_BOOL";
+                    return;
+                }
+                if (event.id == DISPID_NEWWINDOW3) {
+                    if (V_VT(At(parameters, 2)) != VT_I4) problem = "dwFlags is not VT_I4";
+                    Text(At(parameters, 3), problem, "bstrUrlContext");
+                    event.url = Text(At(parameters, 4), problem, "bstrUrl");
+                }
+                event.slotHeld = *V_DISPATCHREF(slot);
+                if (cancelNewWindows) {
+                    *V_BOOLREF(cancel) = VARIANT_TRUE;
+                } else if (newWindow) {
+                    if (*V_DISPATCHREF(slot)) (*V_DISPATCHREF(slot))->Release();
+                    *V_DISPATCHREF(slot) = newWindow();
+                }
+                return;
+            }
+            case DISPID_WINDOWCLOSING: {
+                if (!Expect(parameters, 2, event)) return;
+                const VARIANT* child = At(parameters, 0);
+                if (V_VT(child) != VT_BOOL) problem = "IsChildWindow is not VT_BOOL";
+                event.childWindow = V_BOOL(child) != VARIANT_FALSE;
+                VARIANT* cancel = At(parameters, 1);
+                if (V_VT(cancel) != (VT_BYREF | VT_BOOL) || !V_BOOLREF(cancel)) {
+                    problem = "Cancel is not VT_BYREF|VT_BOOL";
+                    return;
+                }
+                if (cancelWindowClosing) *V_BOOLREF(cancel) = VARIANT_TRUE;
+                return;
+            }
+            case DISPID_WINDOWSETLEFT:
+            case DISPID_WINDOWSETTOP:
+            case DISPID_WINDOWSETWIDTH:
+            case DISPID_WINDOWSETHEIGHT:
+                if (!Expect(parameters, 1, event)) return;
+                if (V_VT(At(parameters, 0)) != VT_I4) problem = "the number is not VT_I4";
+                event.number = V_I4(At(parameters, 0));
                 return;
             default:
                 return;

@@ -15,6 +15,36 @@
 constexpr DWORD kHostUiFlags = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO;
 constexpr long kDownloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS;
 
+// The command target a host may offer on its site; it answers the script-error question the
+// way it is told to and notes what it was asked.
+class TestCommandTarget final : public TestObject<IOleCommandTarget> {
+public:
+    HRESULT answer = S_OK;
+    VARIANT_BOOL goOn = VARIANT_TRUE;
+    int asked = 0;
+    GUID group = {};
+    DWORD command = 0;
+    VARTYPE inType = VT_EMPTY;
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IOleCommandTarget) return Answer(this, object);
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP QueryStatus(const GUID*, ULONG, OLECMD*, OLECMDTEXT*) override { return E_NOTIMPL; }
+    STDMETHODIMP Exec(const GUID* asking, DWORD id, DWORD, VARIANT* in, VARIANT* out) override {
+        ++asked;
+        group = asking ? *asking : GUID{};
+        command = id;
+        inType = in ? V_VT(in) : static_cast<VARTYPE>(VT_ILLEGAL);
+        if (out) {
+            V_VT(out) = VT_BOOL;
+            V_BOOL(out) = goOn;
+        }
+        return answer;
+    }
+};
+
 class TestDownloadManager final : public TestObject<IDownloadManager> {
 public:
     int downloads = 0;
@@ -40,6 +70,8 @@ public:
     int canActivateAsked = 0, activated = 0, deactivated = 0, hostInfoAsked = 0, downloadControlAsked = 0,
         contextMenus = 0;
     Microsoft::WRL::ComPtr<TestDownloadManager> downloadManager = Make<TestDownloadManager>();
+    // Offered on the site only when set.
+    Microsoft::WRL::ComPtr<TestCommandTarget> commandTarget;
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         if (!object) return E_POINTER;
@@ -51,6 +83,7 @@ public:
         if (iid == IID_IDispatch) return Answer(static_cast<IDispatch*>(this), object);
         if (iid == IID_IDocHostUIHandler) return Answer(static_cast<IDocHostUIHandler*>(this), object);
         if (iid == IID_IServiceProvider) return Answer(static_cast<IServiceProvider*>(this), object);
+        if (iid == IID_IOleCommandTarget && commandTarget) return commandTarget->QueryInterface(iid, object);
         return E_NOINTERFACE;
     }
 

@@ -19,8 +19,10 @@ Everything goes through standin_driver.exe (tests/standin/standin_driver.cpp), f
 MC_STANDIN_DRIVER unless given; standin_browser.dll lies beside it. Each browser record that
 `list` gives is a dict: "pid" (the Windows process id), "instance" (1 for the first browser
 of that process), "url", "title", "busy", "window", "root", "rect", "document" (null or its
-"number", "title", "uiHandler", "body" attributes and style), "hostInfoFlags",
-"downloadControl" and "calls", the browser's whole journal in order: entries with "call"
+"number", "title", "uiHandler", "written" (what the host wrote into it), "body" attributes
+and style), "hostInfoFlags", "downloadControl", "opener" (the instance whose page opened
+this browser's window, 0 for none), "registerAsBrowser" and "calls", the browser's whole
+journal in order: entries with "call"
 (what the host asked of it), "event" (what it told or asked the host) and "driver" (what a
 test made the page do).
 
@@ -206,3 +208,38 @@ class StandinBrowsers:
     def download(self, instance, url):
         """The page starts a download; "downloadStarted" says whether the browser would start it."""
         return self._ask("download", instance_name(instance), url)
+
+    def focus(self, instance):
+        """The player clicks into the page: the keyboard goes to it ("focused"). Every key that
+        then reaches the page shows in its journal as a "page key" event."""
+        return self._ask("focus", instance_name(instance))
+
+    def script_error(self, instance):
+        """A script of the page fails: the engine asks its host's command target whether to
+        show its box. "boxShown" and "scriptsGoOn" say what the host's answer means."""
+        return self._ask("scripterror", instance_name(instance))
+
+    def open_window(self, instance, url, how="NewWindow3"):
+        """The page opens a window on url (window.open): the browser asks its host with
+        NewWindow3, NewWindow2 or both. "outcome" is opened (the host handed back a browser,
+        "newInstance", which then loads url), cancelled, or system window (left to the
+        browser, which would open one of the system's browser)."""
+        return self._ask("open", instance_name(instance), url, how)
+
+    def close_window(self, instance):
+        """The page calls window.close(): WindowClosing goes to the host."""
+        return self._ask("closewindow", instance_name(instance))
+
+    def set_window_rect(self, instance, **edges):
+        """The page places its window: left=, top=, width=, height=, each as its WindowSet*
+        event, in that order."""
+        args = []
+        for name in ("left", "top", "width", "height"):
+            if name in edges:
+                args += [name, int(edges[name])]
+        return self._ask("windowrect", instance_name(instance), *args)
+
+    def follow_link(self, instance, element_id):
+        """The player clicks the link of that id in what the host wrote into the page; returns
+        how the navigation ended, as navigate() does ("outcome" no such link when none)."""
+        return self._ask("link", instance_name(instance), element_id)

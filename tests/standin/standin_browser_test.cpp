@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/standin/Bstr.h"
+#include "tests/standin/BstrText.h"
 #include "tests/standin/DriverProcess.h"
 #include "tests/standin/MailboxProtocol.h"
 #include "tests/standin/MessagePump.h"
-#include "tests/standin/ScopedHandle.h"
 #include "tests/standin/TestObject.h"
 #include "tests/standin/TestSink.h"
 #include "tests/standin/TestSite.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -80,13 +80,13 @@ std::wstring TitleOf(IWebBrowser2* browser) {
     if (FAILED(browser->get_Document(&dispatch)) || !dispatch) return L"(no document)";
     ComPtr<IHTMLDocument2> document;
     if (FAILED(dispatch.As(&document))) return L"(no IHTMLDocument2)";
-    Bstr title;
+    UniqueBstr title;
     document->get_title(title.Receive());
-    return title.Text();
+    return BstrText(title.Get());
 }
 
 HRESULT Navigate(IWebBrowser2* browser, const std::wstring& url) {
-    Bstr text(url);
+    const UniqueBstr text = MakeBstr(url);
     VARIANT address;
     ::VariantInit(&address);
     V_VT(&address) = VT_BSTR;
@@ -177,7 +177,7 @@ protected:
             EXPECT_EQ(event.layoutProblem, "") << "event " << event.id;
     }
 
-    ScopedWindow m_window;
+    UniqueWindow m_window;
     ComPtr<IOleObject> m_object;
     ComPtr<IWebBrowser2> m_browser;
     ComPtr<TestSite> m_site;
@@ -248,9 +248,9 @@ TEST_F(StandinBrowserTest, ACancelledNavigationLoadsNothingAndTheNextOneLoads) {
     EXPECT_EQ(ids, (std::vector<DISPID>{DISPID_BEFORENAVIGATE2, DISPID_BEFORENAVIGATE2,
                                         DISPID_NAVIGATECOMPLETE2, DISPID_DOCUMENTCOMPLETE}));
     EXPECT_EQ(m_sink->Last(DISPID_NAVIGATECOMPLETE2)->url, L"about:blank?next");
-    Bstr location;
+    UniqueBstr location;
     ASSERT_EQ(m_browser->get_LocationURL(location.Receive()), S_OK);
-    EXPECT_EQ(location.Text(), L"about:blank?next");
+    EXPECT_EQ(BstrText(location.Get()), L"about:blank?next");
 }
 
 TEST_F(StandinBrowserTest, ANewerNavigationSupersedesOneStillLoading) {
@@ -299,7 +299,7 @@ TEST_F(StandinBrowserTest, EachPageIsANewDocumentThatKeepsWhatItsHostSet) {
 
     ComPtr<IHTMLElement> body;
     ASSERT_EQ(first->get_body(&body), S_OK);
-    Bstr scroll(L"scroll"), no(L"no");
+    const UniqueBstr scroll(u"scroll"), no(u"no");
     VARIANT value;
     ::VariantInit(&value);
     V_VT(&value) = VT_BSTR;
@@ -309,16 +309,16 @@ TEST_F(StandinBrowserTest, EachPageIsANewDocumentThatKeepsWhatItsHostSet) {
     ::VariantInit(&readBack);
     ASSERT_EQ(body->getAttribute(scroll.Get(), 0, &readBack), S_OK);
     ASSERT_EQ(V_VT(&readBack), VT_BSTR);
-    EXPECT_EQ(Bstr::TextOf(V_BSTR(&readBack)), L"no");
+    EXPECT_EQ(BstrText(V_BSTR(&readBack)), L"no");
     ::VariantClear(&readBack);
 
     ComPtr<IHTMLStyle> style;
     ASSERT_EQ(body->get_style(&style), S_OK);
-    Bstr hidden(L"hidden");
+    const UniqueBstr hidden(u"hidden");
     ASSERT_EQ(style->put_overflow(hidden.Get()), S_OK);
-    Bstr overflow;
+    UniqueBstr overflow;
     ASSERT_EQ(style->get_overflow(overflow.Receive()), S_OK);
-    EXPECT_EQ(overflow.Text(), L"hidden");
+    EXPECT_EQ(BstrText(overflow.Get()), L"hidden");
     // A property the stand-in does not keep says so rather than pretending.
     EXPECT_EQ(style->put_color(VARIANT{}), E_NOTIMPL);
 
@@ -491,6 +491,209 @@ TEST_F(StandinBrowserTest, RightClicksAndDownloadsAskTheHost) {
     EXPECT_EQ(download.exitCode, 0u) << download.output;
     EXPECT_EQ(m_site->downloadManager->downloads, 1);
     EXPECT_TRUE(Contains(download.output, L"\"downloadStarted\":false")) << download.output;
+}
+
+TEST_F(StandinBrowserTest, AFailingScriptAsksTheHostsCommandTargetWhetherToShowItsBox) {
+    Load(L"about:blank#script");
+    const GUID docHostCommands = {
+        0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+    const struct {
+        const char* what;
+        bool offered;
+        HRESULT answer;
+        VARIANT_BOOL goOn;
+        const wchar_t* expected;
+    } cases[] = {
+        {"no command target", false, S_OK, VARIANT_TRUE,
+         L"\"commandTarget\":false,\"result\":\"0x80040104\",\"outType\":0,\"boxShown\":true,\"scriptsGoOn\":"
+         L"false"},
+        {"handled, scripts go on", true, S_OK, VARIANT_TRUE,
+         L"\"commandTarget\":true,\"result\":\"0x00000000\",\"outType\":11,\"boxShown\":false,"
+         L"\"scriptsGoOn\":true"},
+        {"handled, scripts stop", true, S_OK, VARIANT_FALSE, L"\"boxShown\":false,\"scriptsGoOn\":false"},
+        {"left to the browser", true, OLECMDERR_E_NOTSUPPORTED, VARIANT_TRUE, L"\"boxShown\":true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_site->commandTarget = c.offered ? Make<TestCommandTarget>() : nullptr;
+        if (m_site->commandTarget) {
+            m_site->commandTarget->answer = c.answer;
+            m_site->commandTarget->goOn = c.goOn;
+        }
+        const DriverRun run = RunDriver({L"scripterror", ThisProcessInstance()});
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.expected)) << run.output;
+        if (!c.offered) continue;
+        EXPECT_EQ(m_site->commandTarget->asked, 1);
+        EXPECT_TRUE(m_site->commandTarget->group == docHostCommands);
+        EXPECT_EQ(m_site->commandTarget->command, static_cast<DWORD>(OLECMDID_SHOWSCRIPTERROR));
+        EXPECT_EQ(m_site->commandTarget->inType, VT_UNKNOWN) << "the failing page's document";
+    }
+}
+
+TEST_F(StandinBrowserTest, TheDriverGivesThePageTheKeyboardAndThePageNotesItsKeys) {
+    Load(L"about:blank#keys");
+    const DriverRun run = RunDriver({L"focus", ThisProcessInstance()});
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Contains(run.output, L"\"focused\":true")) << run.output;
+    const HWND page = ::GetFocus();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(::GetParent(page), m_window.Get());
+    ::SendMessageW(page, WM_KEYDOWN, VK_ESCAPE, 1);
+    ::SendMessageW(page, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    const DriverRun list = RunDriver({L"list", std::to_wstring(::GetCurrentProcessId())});
+    EXPECT_TRUE(Contains(list.output, L"{\"event\":\"page key\",\"seq\":"));
+    EXPECT_TRUE(Contains(list.output, L"\"message\":\"WM_KEYDOWN\",\"key\":27}")) << list.output;
+    EXPECT_TRUE(Contains(list.output, L"\"message\":\"WM_KEYUP\",\"key\":27}")) << list.output;
+}
+
+// A second stand-in, as a host makes one for a page's new window, and the instance number
+// the driver knows it by.
+struct SecondBrowser {
+    ComPtr<IWebBrowser2> browser;
+    std::wstring instance;
+};
+
+SecondBrowser MakeSecondBrowser() {
+    SecondBrowser second;
+    ::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&second.browser));
+    second.instance = ThisProcessInstance();
+    return second;
+}
+
+std::wstring LocationOf(IWebBrowser2* browser) {
+    UniqueBstr location;
+    browser->get_LocationURL(location.Receive());
+    return BstrText(location.Get());
+}
+
+TEST_F(StandinBrowserTest, APageOpensAWindowInTheBrowserItsHostHandsBack) {
+    Load(L"about:blank#opener");
+    const std::wstring opener = ThisProcessInstance();
+    const SecondBrowser second = MakeSecondBrowser();
+    ASSERT_TRUE(second.browser);
+    m_sink->newWindow = [&] {
+        IDispatch* window = nullptr;
+        second.browser->QueryInterface(IID_PPV_ARGS(&window));
+        return window;
+    };
+    const DriverRun run = RunDriver({L"open", opener, L"about:blank#popup"});
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Contains(run.output, L"\"outcome\":\"opened\"")) << run.output;
+    EXPECT_TRUE(
+        Contains(run.output, L"\"newInstance\":" + second.instance.substr(second.instance.find(L':') + 1)))
+        << run.output;
+    ASSERT_EQ(m_sink->Count(DISPID_NEWWINDOW3), 1u);
+    EXPECT_EQ(m_sink->Count(DISPID_NEWWINDOW2), 0u) << "NewWindow3 alone, unless asked for both";
+    EXPECT_EQ(m_sink->Last(DISPID_NEWWINDOW3)->url, L"about:blank#popup");
+    EXPECT_EQ(m_sink->Last(DISPID_NEWWINDOW3)->slotHeld, nullptr);
+
+    // The new window loads the page itself, and knows who opened it.
+    ASSERT_TRUE(
+        PumpMessagesUntil([&] { return LocationOf(second.browser.Get()) == L"about:blank#popup"; }, kWaitMs));
+    const DriverRun list = RunDriver({L"list", std::to_wstring(::GetCurrentProcessId())});
+    const std::wstring openerNumber = opener.substr(opener.find(L':') + 1);
+    EXPECT_TRUE(Contains(list.output, L"\"url\":\"about:blank#popup\"")) << list.output;
+    EXPECT_TRUE(Contains(list.output, L"\"opener\":" + openerNumber + L",")) << list.output;
+    ExpectGoodLayouts();
+}
+
+TEST_F(StandinBrowserTest, ABrowserWithBothEventsAsksNewWindow2FirstInTheSameSlot) {
+    const std::wstring opener = ThisProcessInstance();
+    const SecondBrowser second = MakeSecondBrowser();
+    ASSERT_TRUE(second.browser);
+    m_sink->newWindow = [&] {
+        IDispatch* window = nullptr;
+        second.browser->QueryInterface(IID_PPV_ARGS(&window));
+        return window;
+    };
+    const DriverRun run = RunDriver({L"open", opener, L"about:blank#both", L"both"});
+    EXPECT_TRUE(Contains(run.output, L"\"outcome\":\"opened\"")) << run.output;
+    ASSERT_EQ(m_sink->events.size(), 2u);
+    EXPECT_EQ(m_sink->events[0].id, DISPID_NEWWINDOW2);
+    EXPECT_EQ(m_sink->events[1].id, DISPID_NEWWINDOW3);
+    EXPECT_EQ(m_sink->events[0].slotHeld, nullptr);
+    EXPECT_NE(m_sink->events[1].slotHeld, nullptr) << "what NewWindow2 was given";
+    ExpectGoodLayouts();
+}
+
+TEST_F(StandinBrowserTest, AWindowTheHostCancelsOrLeavesAloneOpensNothingOfOurs) {
+    const struct {
+        const wchar_t* how;
+        bool cancel;
+        const wchar_t* outcome;
+    } kCases[] = {
+        {L"NewWindow3", true, L"cancelled"},
+        {L"NewWindow2", true, L"cancelled"},
+        {L"NewWindow3", false, L"system window"},
+        {L"both", false, L"system window"},
+    };
+    for (const auto& c : kCases) {
+        m_sink->cancelNewWindows = c.cancel;
+        const DriverRun run = RunDriver({L"open", ThisProcessInstance(), L"http://127.0.0.1:1/", c.how});
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_TRUE(Contains(run.output, std::wstring(L"\"outcome\":\"") + c.outcome + L"\""))
+            << c.how << ": " << run.output;
+    }
+    EXPECT_EQ(m_sink->Count(DISPID_NEWWINDOW2), 2u);
+    EXPECT_EQ(m_sink->Count(DISPID_NEWWINDOW3), 3u) << "a cancelled NewWindow2 asks no NewWindow3";
+    const DriverRun sideways = RunDriver({L"open", ThisProcessInstance(), L"about:blank", L"sideways"});
+    EXPECT_TRUE(Contains(sideways.output, L"unknown way to open a window")) << sideways.output;
+    ExpectGoodLayouts();
+}
+
+TEST_F(StandinBrowserTest, ThePageClosesAndPlacesItsWindowThroughTheHost) {
+    m_sink->cancelWindowClosing = true;
+    const DriverRun closing = RunDriver({L"closewindow", ThisProcessInstance()});
+    EXPECT_EQ(closing.exitCode, 0u) << closing.output;
+    EXPECT_TRUE(Contains(closing.output, L"\"cancel\":-1")) << closing.output;
+    ASSERT_EQ(m_sink->Count(DISPID_WINDOWCLOSING), 1u);
+    EXPECT_FALSE(m_sink->Last(DISPID_WINDOWCLOSING)->childWindow);
+
+    const DriverRun placed = RunDriver({L"windowrect", ThisProcessInstance(), L"left", L"-20", L"top", L"30",
+                                        L"width", L"640", L"height", L"480"});
+    EXPECT_EQ(placed.exitCode, 0u) << placed.output;
+    std::vector<std::pair<DISPID, long>> seen;
+    for (const SeenEvent& event : m_sink->events) {
+        if (event.id != DISPID_WINDOWCLOSING) seen.emplace_back(event.id, event.number);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<DISPID, long>>{{DISPID_WINDOWSETLEFT, -20},
+                                                          {DISPID_WINDOWSETTOP, 30},
+                                                          {DISPID_WINDOWSETWIDTH, 640},
+                                                          {DISPID_WINDOWSETHEIGHT, 480}}));
+    EXPECT_EQ(RunDriver({L"windowrect", ThisProcessInstance(), L"width"}).exitCode, 2u);
+    const DriverRun wrong = RunDriver({L"windowrect", ThisProcessInstance(), L"depth", L"3"});
+    EXPECT_TRUE(Contains(wrong.output, L"not a window rect")) << wrong.output;
+    ExpectGoodLayouts();
+}
+
+TEST_F(StandinBrowserTest, WhatTheHostWritesBecomesThePageAndItsLinksCanBeFollowed) {
+    Load(L"about:blank");
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(m_browser->get_Document(&dispatch), S_OK);
+    ComPtr<IHTMLDocument2> document;
+    ASSERT_EQ(dispatch.As(&document), S_OK);
+    SAFEARRAY* lines = ::SafeArrayCreateVector(VT_VARIANT, 0, 2);
+    ASSERT_NE(lines, nullptr);
+    VARIANT* items = nullptr;
+    ASSERT_EQ(::SafeArrayAccessData(lines, reinterpret_cast<void**>(&items)), S_OK);
+    V_VT(&items[0]) = VT_BSTR;
+    V_BSTR(&items[0]) = ::SysAllocString(L"<html><head><title>Written &amp; read</title></head>");
+    V_VT(&items[1]) = VT_BSTR;
+    V_BSTR(&items[1]) =
+        ::SysAllocString(L"<body><A HREF='about:blank?a=1&amp;b=2' id=\"again\">x</A></body></html>");
+    ::SafeArrayUnaccessData(lines);
+    EXPECT_EQ(document->write(lines), S_OK);
+    ::SafeArrayDestroy(lines);
+    EXPECT_EQ(document->close(), S_OK);
+    EXPECT_EQ(TitleOf(m_browser.Get()), L"Written & read");
+
+    const DriverRun none = RunDriver({L"link", ThisProcessInstance(), L"elsewhere"});
+    EXPECT_TRUE(Contains(none.output, L"\"outcome\":\"no such link\"")) << none.output;
+    const DriverRun followed = RunDriver({L"link", ThisProcessInstance(), L"again"});
+    EXPECT_TRUE(Contains(followed.output, L"\"outcome\":\"complete\"")) << followed.output;
+    EXPECT_EQ(m_sink->Last(DISPID_BEFORENAVIGATE2)->url, L"about:blank?a=1&b=2");
+    EXPECT_EQ(LocationOf(m_browser.Get()), L"about:blank?a=1&b=2");
 }
 
 TEST_F(StandinBrowserTest, TheDriverSaysWhenItCannotDoWhatItWasAsked) {

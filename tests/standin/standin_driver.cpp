@@ -12,7 +12,7 @@
 
 #include "tests/standin/JsonObject.h"
 #include "tests/standin/MailboxClient.h"
-#include "tests/standin/ScopedHandle.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 
@@ -24,6 +24,13 @@ constexpr wchar_t kUsage[] =
     L"  title INSTANCE TEXT              the page's title becomes TEXT\n"
     L"  contextmenu INSTANCE             the player right-clicks the page\n"
     L"  download INSTANCE URL            the page starts a download of URL\n"
+    L"  focus INSTANCE                   the player clicks into the page: the keyboard goes to it\n"
+    L"  scripterror INSTANCE             a script of the page fails: the engine asks its host what to do\n"
+    L"  open INSTANCE URL [HOW]          the page opens a window on URL; HOW: NewWindow3 (default),\n"
+    L"                                   NewWindow2 or both\n"
+    L"  closewindow INSTANCE             the page calls window.close()\n"
+    L"  windowrect INSTANCE NAME N ...   the page places its window; NAME: left, top, width, height\n"
+    L"  link INSTANCE ID                 the player clicks the link of that id the host wrote\n"
     L"  register [DLL]                   registers the stand-in (default: standin_browser.dll beside this "
     L"program)\n"
     L"  unregister [DLL]                 puts the system's browser back\n"
@@ -151,7 +158,7 @@ std::wstring DefaultDllPath() {
 int Registration(const char* entryPoint, const std::vector<std::wstring>& arguments) {
     if (arguments.size() > 1) return UsageError(L"register and unregister take one DLL path at most");
     const std::wstring dll = arguments.empty() ? DefaultDllPath() : arguments[0];
-    const ScopedLibrary library(::LoadLibraryW(dll.c_str()));
+    const UniqueModule library(::LoadLibraryW(dll.c_str()));
     if (!library) return Fail(L"cannot load " + dll + L" (error " + std::to_wstring(::GetLastError()) + L")");
     using EntryPoint = HRESULT(STDAPICALLTYPE*)();
     const auto call =
@@ -189,6 +196,18 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"title") return RunCommand(kSetTitle, arguments, 2, 2, timeoutMs);
     if (command == L"contextmenu") return RunCommand(kContextMenu, arguments, 1, 1, timeoutMs);
     if (command == L"download") return RunCommand(kDownload, arguments, 2, 2, timeoutMs);
+    if (command == L"focus") return RunCommand(kFocusPage, arguments, 1, 1, timeoutMs);
+    if (command == L"scripterror") return RunCommand(kScriptError, arguments, 1, 1, timeoutMs);
+    if (command == L"open") {
+        if (arguments.size() == 2) arguments.emplace_back(L"NewWindow3");
+        return RunCommand(kOpenWindow, arguments, 3, 3, timeoutMs);
+    }
+    if (command == L"closewindow") return RunCommand(kCloseWindow, arguments, 1, 1, timeoutMs);
+    if (command == L"windowrect") {
+        if (arguments.size() % 2 == 0) return UsageError(L"windowrect takes pairs of a name and a number");
+        return RunCommand(kSetWindowRect, arguments, 3, 9, timeoutMs);
+    }
+    if (command == L"link") return RunCommand(kFollowLink, arguments, 2, 2, timeoutMs);
     if (command == L"register") return Registration("DllRegisterServer", arguments);
     if (command == L"unregister") return Registration("DllUnregisterServer", arguments);
     return UsageError(L"unknown command: " + command);

@@ -647,6 +647,50 @@ TEST(MarkupDialect, ValuesTextsAndWhitespaceOfEveryLength) {
     }
 }
 
+// Names are scanned sixteen code units at a time as well: every length around those steps,
+// with a letter beyond ASCII at the start, inside or at the end, must end where the name does.
+TEST(MarkupDialect, NamesOfEveryLength) {
+    const std::u16string letters = u"aZ09_:";
+    for (size_t length = 1; length <= 40; ++length) {
+        std::u16string plain;
+        for (size_t i = 0; i < length; ++i) plain += letters[i % letters.size()];
+        std::vector<std::u16string> names{plain};
+        for (size_t at : {size_t{0}, length / 2, length - 1}) {
+            std::u16string beyondAscii = plain;
+            beyondAscii[at] = u'\u6309';
+            names.push_back(beyondAscii);
+        }
+        for (const std::u16string& name : names) {
+            const std::u16string element = u"e" + name;  // an element name starts with no digit here either
+            for (const char16_t* after : {u"/>", u" />", u"\t/>"}) {
+                const std::u16string document =
+                    u"<" + element + u" " + name + u"=\"1\" " + name + u"x =\"2\"" + after;
+                CMarkup reader;
+                ASSERT_TRUE(reader.Load(document.c_str())) << Utf16ToUtf8(document);
+                const CMarkupNode root = reader.GetRoot();
+                EXPECT_EQ(Text(root.GetName()), element) << Utf16ToUtf8(document);
+                EXPECT_EQ(Text(root.GetAttributeName(0)), name) << Utf16ToUtf8(document);
+                EXPECT_EQ(Text(root.GetAttributeName(1)), name + u"x") << Utf16ToUtf8(document);
+            }
+        }
+    }
+}
+
+// Of the printable ASCII characters, exactly letters, digits, "_" and ":" continue a name.
+TEST(MarkupDialect, EveryOtherAsciiCharacterEndsAName) {
+    for (char16_t c = 0x21; c < 0x7F; ++c) {
+        const bool continues = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                               (c >= u'0' && c <= u'9') || c == u'_' || c == u':';
+        const std::u16string document = std::u16string(u"<r n") + c + u"m=\"1\"/>";
+        CMarkup reader;
+        const bool loaded = reader.Load(document.c_str());
+        EXPECT_EQ(loaded, continues) << Utf16ToUtf8(document);
+        if (loaded) {
+            EXPECT_EQ(Text(reader.GetRoot().GetAttributeName(0)), std::u16string(u"n") + c + u"m");
+        }
+    }
+}
+
 // A document that ends inside a value, a comment or whitespace, at every length: the scans
 // must stop at its end however close to it they start.
 TEST(MarkupFailure, CutOffAtEveryLength) {

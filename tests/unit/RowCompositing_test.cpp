@@ -67,9 +67,17 @@ const BlendCase kBlendCases[] = {
     {"an empty run broken by one faint pixel", Runs({{0, 20}, {kFaint, 1}, {0, 11}})},
     {"edges of a shape", Runs({{0, 5}, {kFaint, 1}, {kPartial, 2}, {kOpaque, 30}, {kPartial, 2}, {0, 7}})},
     {"every partial alpha", EveryPartialAlpha()},
+    {"every partial alpha, three left over",
+     [] {
+         std::vector<uint32_t> pixels = EveryPartialAlpha();
+         pixels.resize(pixels.size() - 5);
+         return pixels;
+     }()},
     {"bright hand-made pixels saturate", Runs({{kBright, 18}, {kOpaque, 1}, {kBright, 5}})},
     {"shorter than one block", Runs({{kPartial, 1}, {kOpaque, 1}, {0, 1}})},
     {"a single pixel", Runs({{kPartial, 1}})},
+    {"bright hand-made pixels among the last few", Runs({{kOpaque, 4}, {kBright, 2}, {kFaint, 1}})},
+    {"partial and bright pixels among the last few", Runs({{0, 13}, {kPartial, 1}, {kBright, 1}, {0, 1}})},
 };
 
 TEST(RowCompositing, BlendRowOverFollowsTheRuleForEveryPixel) {
@@ -130,6 +138,28 @@ TEST(RowCompositing, FillRowSetsExactlyTheRow) {
         EXPECT_EQ(std::vector<uint32_t>(row.begin() + 1, row.end() - 1),
                   std::vector<uint32_t>(count, kPartial))
             << count;
+    }
+}
+
+// A stretched row: each column its own pair of source pixels and weight, every weight met.
+TEST(RowCompositing, LerpColumnsIsLerpPixelForEachColumn) {
+    const std::vector<uint32_t> line = Underneath(61);
+    for (size_t count : {0u, 1u, 2u, 3u, 17u, 256u}) {
+        std::vector<AxisSample> columns;
+        for (size_t x = 0; x < count; ++x) {
+            const auto first = static_cast<int32_t>(x * 7 % 60);
+            columns.push_back(AxisSample{first, first + 1, static_cast<uint32_t>(x * 37 % 256)});
+        }
+        std::vector<uint32_t> out(count + 1, 0x12345678u);
+        uint32_t expectedAll = ~0u;
+        std::vector<uint32_t> expected;
+        for (const AxisSample& c : columns) {
+            expected.push_back(LerpPixel(line[c.first], line[c.second], c.weight));
+            expectedAll &= expected.back();
+        }
+        expected.push_back(0x12345678u);  // nothing written past the row
+        EXPECT_EQ(LerpColumns(out.data(), line.data(), columns.data(), count), expectedAll) << count;
+        EXPECT_EQ(out, expected) << count;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,3 +356,41 @@ TEST(TrueTypeTextRenderer, WithoutFontFilesDrawsNothing) {
 }
 
 }  // namespace
+
+// A program that carries its fonts inside itself hands the renderer their bytes by name: the
+// same faces draw the same pixels, and a name the reader does not know, or bytes that are no
+// font, draw nothing.
+TEST(TrueTypeTextRenderer, FontsFromAReaderDrawAsTheSameFilesDo) {
+    const TrueTypeFontFiles disk = TrueTypeFontFiles::Debian();
+    const auto fromDisk = [&](const std::string& name, std::vector<uint8_t>& bytes) {
+        if (name == "junk") {
+            bytes.assign(64, 0x5A);
+            return true;
+        }
+        if (name != "latin" && name != "cjk") return false;
+        std::FILE* file = std::fopen((name == "latin" ? disk.regular : disk.cjk).c_str(), "rb");
+        if (!file) return false;
+        bytes.clear();
+        for (int ch; (ch = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(ch));
+        std::fclose(file);
+        return true;
+    };
+    const std::u16string text = u"Kit 工具";
+    TrueTypeTextRenderer files(
+        TrueTypeFontFiles{disk.regular, disk.regular, disk.regular, disk.regular, disk.cjk});
+    TrueTypeTextRenderer read(TrueTypeFontFiles{"latin", "latin", "latin", "latin", "cjk"}, fromDisk);
+    ASSERT_TRUE(files.HasFonts());
+    ASSERT_TRUE(read.HasFonts());
+    OwnedSurface expected = MakeSurface(80, 20, kPaper);
+    OwnedSurface got = MakeSurface(80, 20, kPaper);
+    files.DrawText(expected.View(), RECT{0, 0, 80, 20}, text, 0xFFFFFFFF, kTextSingleLine, -1);
+    read.DrawText(got.View(), RECT{0, 0, 80, 20}, text, 0xFFFFFFFF, kTextSingleLine, -1);
+    EXPECT_TRUE(HasInk(InkBox(got.View(), kPaper)));
+    EXPECT_EQ(Pixels(got.View()), Pixels(expected.View()));
+
+    for (const char* name : {"unknown", "junk"}) {
+        SCOPED_TRACE(name);
+        TrueTypeTextRenderer none(TrueTypeFontFiles{name, "", "", "", ""}, fromDisk);
+        EXPECT_FALSE(none.HasFonts());
+    }
+}

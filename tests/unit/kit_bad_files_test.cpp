@@ -1,12 +1,14 @@
-// Every kit command that reads a file, on a file that is missing, cannot be read, is empty
-// or holds arbitrary bytes: each must say what was wrong (naming the file), end with a
-// non-zero exit code and leave nothing behind, neither its output nor a temporary file.
+// Every kit command that reads a file, on a file that is missing, cannot be read, is empty,
+// holds arbitrary bytes or is no file at all (a FIFO nobody writes, an endless device): each must say what
+// was wrong (naming the file), end with a non-zero exit code and leave nothing behind, neither its output nor
+// a temporary file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace {
 using namespace kit_test;
 namespace fs = std::filesystem;
 
-enum class BadFile { Missing, Unreadable, Empty, Binary };
+enum class BadFile { Missing, Unreadable, Empty, Binary, Fifo, EndlessDevice };
 
 const char* Describe(BadFile kind) {
     switch (kind) {
@@ -29,6 +31,10 @@ const char* Describe(BadFile kind) {
             return "an empty file";
         case BadFile::Binary:
             return "a binary file";
+        case BadFile::Fifo:
+            return "a FIFO without a writer";
+        case BadFile::EndlessDevice:
+            return "an endless device";
     }
     return "?";
 }
@@ -56,6 +62,13 @@ std::string MakeBadFile(BadFile kind, const fs::path& path) {
             WriteFile(path, bytes);
             return path.string();
         }
+        case BadFile::Fifo:
+            // Opening it for reading waits for a writer that never comes.
+            if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + path.string());
+            return path.string();
+        case BadFile::EndlessDevice:
+            // Reads never end: a reader without a limit fills memory.
+            return "/dev/zero";
     }
     return path.string();
 }
@@ -95,7 +108,8 @@ const std::vector<Command> kCommands = {
 
 TEST(KitBadFiles, EveryCommandSaysWhatIsWrongAndLeavesNothing) {
     for (const Command& command : kCommands) {
-        for (BadFile kind : {BadFile::Missing, BadFile::Unreadable, BadFile::Empty, BadFile::Binary}) {
+        for (BadFile kind : {BadFile::Missing, BadFile::Unreadable, BadFile::Empty, BadFile::Binary,
+                             BadFile::Fifo, BadFile::EndlessDevice}) {
             SCOPED_TRACE(std::string(command.what) + " on " + Describe(kind));
             const ScratchFolder folder;
             const std::string file = MakeBadFile(kind, folder / command.fileName);
@@ -118,3 +132,50 @@ TEST(KitBadFiles, EveryCommandSaysWhatIsWrongAndLeavesNothing) {
 }
 
 }  // namespace
+
+// A file far larger than any real one of its kind is refused from its size alone, naming the
+// limit, rather than read whole into memory (the files are sparse: nothing is written).
+TEST(KitBadFiles, FilesFarLargerThanAnyRealOneAreRefused) {
+    constexpr std::uintmax_t kMiB = 1024 * 1024;
+    const struct {
+        const char* what;
+        const char* fileName;
+        std::uintmax_t limit;
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {"settings", "settings.xml", 64 * kMiB, {"settings", "FILE"}, 2},
+        {"skin preview's settings",
+         "settings.xml",
+         1 * kMiB,
+         {"skin", "preview", "login", "--settings", "FILE", "-o", "OUT"},
+         2},
+        {"skin preview's icon",
+         "icon.ico",
+         4 * kMiB,
+         {"skin", "preview", "game", "--icon", "FILE", "-o", "OUT"},
+         2},
+        {"a skin package",
+         "skin.zip",
+         64 * kMiB,
+         {"skin", "render", "login.xml", "--skin", "FILE", "--size", "64x48", "-o", "OUT"},
+         2},
+        {"an executable", "launcher.exe", 64 * kMiB, {"trailer", "show", "FILE"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder folder;
+        const fs::path file = folder / c.fileName;
+        WriteFile(file, "");
+        fs::resize_file(file, c.limit + 1);
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) {
+            args.push_back(arg == "FILE" ? file.string() : arg == "OUT" ? (folder / "out").string() : arg);
+        }
+        const KitResult result = RunKit(args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.fileName), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("more than " + std::to_string(c.limit)), std::string::npos) << result.err;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{c.fileName});
+    }
+}

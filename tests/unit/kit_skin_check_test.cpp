@@ -2,6 +2,8 @@
 // a layout names that the skin cannot give, and the exit codes an operator's script relies on.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,23 +154,132 @@ TEST(KitSkinCheck, ImagesOfAPackageAreFoundWithoutRegardToCase) {
         "login.xml: ok\nlogin.xml: missing image gone.png\nloginWebWnd.xml: ok\nplayGameWindow.xml: ok\n");
 }
 
-TEST(KitSkinCheck, OneLayoutFileIsCheckedAloneWithoutItsImages) {
+TEST(KitSkinCheck, OneLayoutFileIsCheckedWithTheImagesOfItsFolder) {
     struct FileCase {
-        const char* file;
+        std::string file;
         int exitCode;
         const char* expected;
     };
     const FileCase cases[] = {
-        {"/check-skin/login.xml", 0, "login.xml: ok\n"},
-        {"/check-skin/nocontrol.xml", 1, "nocontrol.xml: error: Layout holds no control at: <Window>\n"},
-        {"/check-skin/empty.xml", 1, "empty.xml: error: File is empty at: empty.xml\n"},
+        // Every image the project's login layout names lies beside it.
+        {std::string(MC_SOURCE_DIR) + "/skin/login.xml", 0, "login.xml: ok\n"},
+        {kFixtures + "/check-skin/login.xml", 1,
+         "login.xml: ok\n"
+         "login.xml: missing image missing.png\n"
+         "login.xml: missing image broken.png (the entry is no image the launcher can decode)\n"
+         "login.xml: missing image Logo.png\n"},
+        {kFixtures + "/check-skin/nocontrol.xml", 1,
+         "nocontrol.xml: error: Layout holds no control at: <Window>\n"},
+        {kFixtures + "/check-skin/empty.xml", 1, "empty.xml: error: File is empty at: empty.xml\n"},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.file);
-        const kit_test::KitResult result = RunKit({"skin", "check", kFixtures + c.file});
+        const kit_test::KitResult result = RunKit({"skin", "check", c.file});
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.out, c.expected);
     }
+}
+
+// A BMP: 24 bits a pixel, rows bottom up and padded to four bytes, with as many bytes of
+// pixel data as given (a file cut short holds fewer than its size needs).
+std::string Bmp(std::int32_t width, std::int32_t height, std::size_t pixelBytes) {
+    std::string bytes = "BM";
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    constexpr std::uint32_t kHeaders = 14 + 40;
+    put(kHeaders + static_cast<std::uint32_t>(pixelBytes), 4);
+    put(0, 4);
+    put(kHeaders, 4);
+    put(40, 4);
+    put(static_cast<std::uint32_t>(width), 4);
+    put(static_cast<std::uint32_t>(height), 4);
+    put(1, 2);                              // planes
+    put(24, 2);                             // bits a pixel
+    for (int i = 0; i < 6; ++i) put(0, 4);  // no compression, sizes and palette left to the reader
+    for (std::size_t i = 0; i < pixelBytes; ++i) bytes += static_cast<char>(0x40 + i % 64);
+    return bytes;
+}
+
+// A PSD of three 8-bit channels, raw, with the header only: no pixel data at all.
+std::string PsdWithoutPixels(std::uint32_t width, std::uint32_t height) {
+    std::string bytes = "8BPS";
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = size - 1; i >= 0; --i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(1, 2);              // version
+    bytes.append(6, '\0');  // reserved
+    put(3, 2);              // channels
+    put(height, 4);
+    put(width, 4);
+    put(8, 2);                              // bits a channel
+    put(3, 2);                              // RGB
+    for (int i = 0; i < 3; ++i) put(0, 4);  // no colour data, resources or layers
+    put(0, 2);                              // raw
+    return bytes;
+}
+
+TEST(KitSkinCheck, AnImageWhoseDataEndsBeforeItsPixelsIsBroken) {
+    // The launcher decodes these, the missing pixels black; the operator is told.
+    constexpr std::size_t kTwoByTwoRows = 2 * 8;  // two rows of 6 bytes, each padded to 8
+    const ScratchFolder scratch;
+    kit_test::WriteFile(scratch / "whole.bmp", Bmp(2, 2, kTwoByTwoRows));
+    kit_test::WriteFile(scratch / "unpadded.bmp", Bmp(2, 2, kTwoByTwoRows - 2));  // only padding lacks
+    kit_test::WriteFile(scratch / "cut.bmp", Bmp(2, 2, kTwoByTwoRows - 3));
+    kit_test::WriteFile(scratch / "nopixels.bmp", Bmp(2000, 2000, 0));
+    kit_test::WriteFile(scratch / "nopixels.psd", PsdWithoutPixels(2000, 2000));
+    kit_test::WriteFile(scratch / "skin.xml",
+                        "<Window><VerticalLayout bkimage=\"whole.bmp\"><Control bkimage=\"unpadded.bmp\"/>"
+                        "<Control bkimage=\"cut.bmp\"/><Control bkimage=\"nopixels.bmp\"/>"
+                        "<Control bkimage=\"nopixels.psd\"/></VerticalLayout></Window>");
+    const kit_test::KitResult result = RunKit({"skin", "check", (scratch / "skin.xml").string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out,
+              "skin.xml: ok\n"
+              "skin.xml: missing image cut.bmp (the entry ends before its pixels do)\n"
+              "skin.xml: missing image nopixels.bmp (the entry ends before its pixels do)\n"
+              "skin.xml: missing image nopixels.psd (the entry ends before its pixels do)\n");
+}
+
+TEST(KitSkinCheck, EntriesTheLauncherCannotTellApartAreAnError) {
+    const std::vector<ZipFixtureEntry> entries = {
+        {"login.xml", kGoodLayout}, {"loginWebWnd.xml", kGoodLayout}, {"playGameWindow.xml", kGoodLayout},
+        {"back.png", "first"},      {"login.xml", "<Window>"},        {"BACK.PNG", "second"},
+    };
+    const ScratchFolder scratch;
+    const kit_test::KitResult result =
+        RunKit({"skin", "check", WriteArchive(scratch, "skin.zip", BuildZipFixture(entries))});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(
+        result.out,
+        "login.xml: ok\nloginWebWnd.xml: ok\nplayGameWindow.xml: ok\n"
+        "login.xml: error: duplicate entry: the launcher reads only the first of that name, 'login.xml'\n"
+        "BACK.PNG: error: duplicate entry: the launcher reads only the first of that name, 'back.png'\n");
+}
+
+// Names and text from a package reach the report with every control character escaped: an
+// entry name must not clear the operator's screen or write over an earlier line.
+TEST(KitSkinCheck, TextFromTheSkinCannotWorkOnTheTerminal) {
+    const std::vector<ZipFixtureEntry> entries = {
+        {"login.xml", "<Window><VerticalLayout bkimage=\"gone\x1b[2J\x7f.png\"/></Window>"},
+        {"loginWebWnd.xml", kGoodLayout},
+        {"playGameWindow.xml", kGoodLayout},
+        {"\x1b]0;X\x07\x1b[2J.xml", kGoodLayout},
+        {"ok\r.xml", "<Window><VerticalLayout name=x\xc2\x9b\x1b[2J\r/></Window>"},
+        {"not\xff\xc0utf8\\.xml", kGoodLayout},
+    };
+    const ScratchFolder scratch;
+    const kit_test::KitResult result =
+        RunKit({"skin", "check", WriteArchive(scratch, "skin.zip", BuildZipFixture(entries))});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "login.xml: ok\n"
+              "login.xml: missing image gone\\x1b[2J\\x7f.png\n"
+              "loginWebWnd.xml: ok\n"
+              "playGameWindow.xml: ok\n"
+              "\\x1b]0;X\\x07\\x1b[2J.xml: ok\n"
+              "ok\\r.xml: error: Expected attribute value at: x\\u009b\\x1b[2J\\r/></Window>\n"
+              "not\\xff\\xc0utf8\\\\.xml: ok\n");
 }
 
 TEST(KitSkinCheck, APathThatCannotBeReadIsExitTwo) {

@@ -127,6 +127,22 @@ TEST(KitSkinLayout, ALayoutFileByPathAndBadArguments) {
     }
 }
 
+// Control names come from the layout: the JSON writer escapes C0 controls but would print
+// DEL and the C1 controls (some terminals take U+009B for ESC [) as they are.
+TEST(KitSkinLayout, ControlNamesCannotWorkOnTheTerminal) {
+    const kit_test::ScratchFolder scratch;
+    kit_test::WriteFile(
+        scratch / "names.xml",
+        "<Window><VerticalLayout name=\"a\x7f\xc2\x9b[2J\x1b]0;X\x07\xe4\xb8\xad\"/></Window>");
+    const kit_test::KitResult result =
+        RunKit({"skin", "layout", (scratch / "names.xml").string(), "--size", "10x10"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(R"("name":"a\u007f\u009b[2J\u001b]0;X\u0007中")"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(nlohmann::json::parse(result.out)["controls"][0]["name"], "a\x7f\xc2\x9b[2J\x1b]0;X\x07中")
+        << "the escapes are JSON's own: the name reads back as it was";
+}
+
 struct HitCase {
     const char* what;
     std::vector<std::string> point;
@@ -182,6 +198,42 @@ TEST(KitSkinHitTest, AMaximizedWindowHasNoResizeBorders) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(HitTest("1286x768", c.point, true), c.expected);
     }
+}
+
+// A coordinate is decimal digits with an optional '-', nothing else: the parser alone would
+// read an empty one as 0 and 0x10 as 16. Every wrong command line exits 2.
+TEST(KitSkinHitTest, BadCoordinatesAndCommandLinesAreRefused) {
+    struct Refusal {
+        std::vector<std::string> point;
+        const char* mentions;
+    };
+    const Refusal refusals[] = {
+        {{"", "5"}, "X '': expected a whole number"},
+        {{"0x10", "5"}, "X '0x10': expected a whole number"},
+        {{"5", "+5"}, "Y '+5': expected a whole number"},
+        {{"1e3", "5"}, "X '1e3'"},
+        {{" 5", "5"}, "X ' 5'"},
+        {{"5", "--5"}, "Y '--5'"},
+        {{"99999999999", "5"}, "X '99999999999': out of range"},
+        {{"5", "\x1b[2J"}, "Y '\\x1b[2J'"},
+        {{"5"}, "Y is required"},
+        {{"5", "5", "6"}, "not expected: 6"},
+        {{"5", "5", "\x1b[2J"}, "not expected: \\x1b[2J"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.mentions);
+        std::vector<std::string> args{"skin", "hittest", "playGameWindow.xml", "--size", "637x523", "--"};
+        args.insert(args.end(), r.point.begin(), r.point.end());
+        const kit_test::KitResult result = RunKit(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(r.mentions), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "no raw escape character";
+    }
+    const kit_test::KitResult unknown =
+        RunKit({"skin", "hittest", "playGameWindow.xml", "--size", "637x523", "--sise", "1", "2"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("--sise"), std::string::npos) << unknown.err;
 }
 
 }  // namespace

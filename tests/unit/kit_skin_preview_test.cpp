@@ -288,13 +288,11 @@ TEST(KitSkinPreview, TheGameWindowsRoundedCornersAreCutAway) {
     for (const auto& p : pixels) EXPECT_EQ(preview.AlphaAt(p.x, p.y), p.alpha) << p.x << "," << p.y;
 }
 
-// The command-line parser's own refusals have exit codes of its own choosing.
-constexpr int kRefusedByTheCommandLine = -1;
-
 TEST(KitSkinPreview, ARefusedPreviewLeavesNoFileBehind) {
     const ScratchFolder inputs;
     kit_test::WriteFile(inputs / "not-an-icon.ico", "plain text");
     kit_test::WriteFile(inputs / "no-size.xml", "<microClient><clientName value=\"x\"/></microClient>");
+    kit_test::WriteFile(inputs / "controls.xml", "<microClient>\r\n</x\x1b[2J>");
     struct Refusal {
         const char* what;
         std::vector<std::string> args;
@@ -302,7 +300,8 @@ TEST(KitSkinPreview, ARefusedPreviewLeavesNoFileBehind) {
         const char* mentions;
     };
     const std::vector<Refusal> refusals = {
-        {"an unknown window", {"lobby"}, kRefusedByTheCommandLine, "lobby"},
+        // The command line parser's refusal, with the exit code of every bad argument.
+        {"an unknown window", {"lobby"}, 2, "lobby"},
         {"a title for the login window", {"login", "--title", "x"}, 2, "--title"},
         {"settings for the game window",
          {"game", "--settings", kFixtures + "/settings-small.xml"},
@@ -312,6 +311,10 @@ TEST(KitSkinPreview, ARefusedPreviewLeavesNoFileBehind) {
          {"login", "--settings", std::string(MC_FIXTURES_DIR) + "/settings/unclosed.xml"},
          1,
          "rejected"},
+        {"settings rejected where the text holds controls",
+         {"login", "--settings", (inputs / "controls.xml").string()},
+         1,
+         "Unmatched closing tag at: x\\x1b[2J> ("},
         {"settings without a login window size",
          {"login", "--settings", (inputs / "no-size.xml").string()},
          1,
@@ -332,11 +335,7 @@ TEST(KitSkinPreview, ARefusedPreviewLeavesNoFileBehind) {
         args.insert(args.end(), r.args.begin(), r.args.end());
         args.insert(args.end(), {"-o", (scratch / "preview.png").string()});
         const kit_test::KitResult result = RunKit(args);
-        if (r.exitCode == kRefusedByTheCommandLine) {
-            EXPECT_NE(result.exitCode, 0);
-        } else {
-            EXPECT_EQ(result.exitCode, r.exitCode);
-        }
+        EXPECT_EQ(result.exitCode, r.exitCode);
         EXPECT_NE(result.err.find(r.mentions), std::string::npos) << result.err;
         EXPECT_TRUE(scratch.Names().empty());
     }

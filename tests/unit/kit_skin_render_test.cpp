@@ -149,6 +149,10 @@ TEST(KitSkinRender, ARefusedRenderLeavesNoFileBehind) {
          1,
          "Expected attribute value"},
         {"a layout the skin lacks", {"nosuch.xml", "--size", "10x10"}, 2, "nosuch.xml"},
+        {"a button name holding an escape sequence",
+         {"playGameWindow.xml", "--size", "637x523", "--hot", "\x1b[2Jx"},
+         2,
+         "--hot \\x1b[2Jx: the layout has no control"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
@@ -172,6 +176,21 @@ TEST(KitSkinRender, AnOutputFolderThatDoesNotExistIsRefused) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("out.png"), std::string::npos) << result.err;
     EXPECT_TRUE(scratch.Names().empty());
+}
+
+// An empty output name is a wrong command line, refused before anything is drawn.
+TEST(KitSkinRender, AnEmptyOutputNameIsRefused) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"skin", "render", "playGameWindow.xml", "--size", "64x64", "-o", ""},
+        {"skin", "preview", "game", "--output", ""},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[1]);
+        const kit_test::KitResult result = RunKit(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("--output: names no file"), std::string::npos) << result.err;
+    }
 }
 
 }  // namespace

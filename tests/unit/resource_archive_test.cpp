@@ -7,6 +7,7 @@
 
 #include "tests/unit/ZipFixtureBuilder.h"
 #include "toolkit/core/archive/ResourceArchive.h"
+#include "toolkit/core/text/Utf8.h"
 
 namespace {
 
@@ -67,6 +68,33 @@ TEST_F(ResourceArchiveTest, BytesThatAreNoArchiveAreNotRecorded) {
     SetZip(zip);
     EXPECT_EQ(CResourceArchive::GetResourceZip(), u"membuffer");
     EXPECT_TRUE(CResourceArchive::ReadLayoutEntry(u"LOGIN.XML").Ok());
+}
+
+// Names are looked up in the encoding given with the package that opened (the launcher's ANSI
+// code page); the portable core on its own takes Latin-1.
+TEST_F(ResourceArchiveTest, NamesAreLookedUpInTheEncodingGivenWithThePackage) {
+    // As a system whose ANSI code page is UTF-8 would write them.
+    struct Utf8Names final : IEntryNameEncoding {
+        std::optional<std::string> Encode(std::u16string_view name) const override {
+            return Utf16ToUtf8(name);
+        }
+    };
+    static const Utf8Names utf8;
+    const ZipFixture zip =
+        BuildZipFixture({{"\xE7\x99\xBB\xE5\xBD\x95.png", "utf-8"}, {"caf\xE9.png", "latin-1"}});
+    const std::u16string chineseName = u"\u767B\u5F55.png";
+
+    SetZip(zip);
+    EXPECT_EQ(CResourceArchive::ReadImageEntry(chineseName).status, ZipReadStatus::NotFound);
+    EXPECT_TRUE(CResourceArchive::ReadImageEntry(u"caf\u00E9.png").Ok());
+
+    CResourceArchive::ResetForTests();
+    CResourceArchive::SetResourceZip(zip.bytes.data(), static_cast<std::uint32_t>(zip.bytes.size()), utf8);
+    EXPECT_EQ(TextOf(CResourceArchive::ReadImageEntry(chineseName).bytes), "utf-8");
+    EXPECT_EQ(CResourceArchive::ReadImageEntry(u"caf\u00E9.png").status, ZipReadStatus::NotFound);
+    // A later window's call changes neither the package nor how names are looked up in it.
+    SetZip(zip);
+    EXPECT_EQ(TextOf(CResourceArchive::ReadImageEntry(chineseName).bytes), "utf-8");
 }
 
 TEST_F(ResourceArchiveTest, LayoutsHaveTheLayoutLimitImagesDoNot) {

@@ -3,6 +3,7 @@
 // two agreeing on which pictures there are.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/ClientConfig.h"
+#include "toolkit/core/image/ImageCache.h"
 #include "toolkit/core/image/ImageDescriptor.h"
 #include "toolkit/core/markup/Markup.h"
 #include "toolkit/core/text/Utf8.h"
@@ -125,6 +127,51 @@ TEST(SkinImages, EachIsEightBitRgbaOfItsSizeAndOnlyTheLoginFaceIsInterlaced) {
         const Picture picture = LoadPicture(image.name);
         EXPECT_EQ(picture.width, image.width);
         EXPECT_EQ(picture.height, image.height);
+    }
+}
+
+// Every picture's pixels, recorded: the straight RGBA the files hold (colours under fully
+// transparent pixels included) and the premultiplied bitmap the launcher's decoder makes of
+// them, each as the CRC-32 of its bytes. Recompressing the files or changing the decoder
+// must leave both as they are.
+struct RecordedPixels {
+    const char* name;
+    uint32_t straightRgba;
+    uint32_t premultiplied;  // the bitmap's 0xAARRGGBB words, little-endian
+};
+
+const RecordedPixels kRecordedPixels[] = {
+    {"loginBg.png", 0xD504A00B, 0x0D06CE31},    {"minimize_n.png", 0x42B74646, 0x3697BD6C},
+    {"minimize_h.png", 0x0043DD9A, 0x21550610}, {"minimize_p.png", 0x6E238831, 0x504180D4},
+    {"close_n.png", 0x5781A286, 0x59A29BE4},    {"close_h.png", 0x276E841A, 0x7C7342FE},
+    {"close_p.png", 0x571E798E, 0xE1FF2F9F},    {"PlayGameBg.png", 0xADA6E3C8, 0xF5F8B3B3},
+    {"kefubtn.png", 0xCE53A8CF, 0x8294493F},    {"refreshbtn.png", 0xD71C4677, 0xA1A79AA7},
+    {"minibtn.png", 0x5E1FF312, 0x6D995645},    {"maxbtn.png", 0xD5BDDA87, 0x84DC7E68},
+    {"closebtn.png", 0xF4A22685, 0xC75B58A6},
+};
+
+uint32_t Crc32Of(const void* bytes, size_t length) {
+    return static_cast<uint32_t>(crc32(0, static_cast<const Bytef*>(bytes), static_cast<uInt>(length)));
+}
+
+TEST(SkinImages, DecodeToTheirRecordedPixels) {
+    ASSERT_EQ(std::size(kRecordedPixels), std::size(kImages));
+    for (const RecordedPixels& recorded : kRecordedPixels) {
+        SCOPED_TRACE(recorded.name);
+        const Picture picture = LoadPicture(recorded.name);
+        EXPECT_EQ(Crc32Of(picture.rgba.data(), picture.rgba.size()), recorded.straightRgba);
+
+        const std::vector<uint8_t> bytes = ReadSkinFile(std::string("skin/") + recorded.name);
+        ImageBitmap bitmap;
+        bool hasAlpha = false;
+        ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), 0, bitmap, hasAlpha));
+        ASSERT_EQ(bitmap.Width(), picture.width);
+        ASSERT_EQ(bitmap.Height(), picture.height);
+        std::vector<uint8_t> words;
+        for (int i = 0; i < bitmap.Width() * bitmap.Height(); ++i) {
+            for (int shift = 0; shift < 32; shift += 8) words.push_back(uint8_t(bitmap.Bits()[i] >> shift));
+        }
+        EXPECT_EQ(Crc32Of(words.data(), words.size()), recorded.premultiplied);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +12,14 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "toolkit/core/archive/ZipArchive.h"
 #include "toolkit/core/archive/ZipFormat.h"
+#include "tools/kit/AnsiCodePage.h"
 
 namespace fs = std::filesystem;
 namespace zf = zip_format;
@@ -62,11 +66,13 @@ protected:
         int exitCode;
         std::string errors;
     };
-    Run Pack(const fs::path& folder, const fs::path& output) const {
+    Run Pack(const fs::path& folder, const fs::path& output,
+             const std::vector<std::string>& options = {}) const {
         const fs::path errors = m_root / "stderr.txt";
-        const std::string command = ShellQuoted(KitPath().string()) + " skin pack " +
-                                    ShellQuoted(folder.string()) + " -o " + ShellQuoted(output.string()) +
-                                    " >/dev/null 2>" + ShellQuoted(errors.string());
+        std::string command = ShellQuoted(KitPath().string()) + " skin pack " + ShellQuoted(folder.string()) +
+                              " -o " + ShellQuoted(output.string());
+        for (const std::string& option : options) command += " " + ShellQuoted(option);
+        command += " >/dev/null 2>" + ShellQuoted(errors.string());
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errors)};
     }
@@ -159,9 +165,19 @@ TEST_F(SkinPackTest, RefusesFoldersItCannotPackAndWritesNothing) {
     };
     const std::vector<Case> cases = {
         {"a subfolder", [](const fs::path& skin) { fs::create_directories(skin / "images"); }, "'images'"},
-        {"a non-ASCII name",
-         [](const fs::path& skin) { WriteText(skin / "\xE7\x99\xBB\xE5\xBD\x95.png", "x"); },
-         "'\xE7\x99\xBB\xE5\xBD\x95.png'"},
+        // The default code page, 936 (GBK), writes Chinese names but no Hangul: a launcher on a
+        // Chinese system could never find this one.
+        {"a name the code page cannot write",
+         [](const fs::path& skin) { WriteText(skin / "\xED\x95\x9C.png", "x"); }, "'\xED\x95\x9C.png'"},
+        {"a name that is not UTF-8", [](const fs::path& skin) { WriteText(skin / "\xB5\xC7.png", "x"); },
+         "'\\xb5\\xc7.png'"},
+        // 丄 and 乤 are 81 41 and 81 61 in GBK: one name to the launcher, which folds the letters.
+        {"names one to the launcher in the code page",
+         [](const fs::path& skin) {
+             WriteText(skin / "\xE4\xB8\x84.png", "a");
+             WriteText(skin / "\xE4\xB9\xA4.png", "b");
+         },
+         "'\xE4\xB9\xA4.png'"},
         {"names differing only in case",
          [](const fs::path& skin) {
              WriteText(skin / "Close.png", "a");
@@ -171,6 +187,34 @@ TEST_F(SkinPackTest, RefusesFoldersItCannotPackAndWritesNothing) {
         {"a link to nowhere",
          [](const fs::path& skin) { fs::create_symlink(skin / "gone.png", skin / "link.png"); },
          "'link.png'"},
+        // A link could put any file the operator may read into the package: every one is refused.
+        {"a link to a file outside the folder",
+         [](const fs::path& skin) {
+             WriteText(skin.parent_path() / "secret", "not for the package");
+             fs::create_symlink(skin.parent_path() / "secret", skin / "x.png");
+         },
+         "'x.png'"},
+        {"a link to a file of the folder",
+         [](const fs::path& skin) { fs::create_symlink("login.xml", skin / "copy.xml"); }, "'copy.xml'"},
+        {"a link to a folder", [](const fs::path& skin) { fs::create_symlink("/etc", skin / "etc"); },
+         "'etc'"},
+        {"a subfolder holding an image",
+         [](const fs::path& skin) {
+             fs::create_directories(skin / "art" / "buttons");
+             WriteText(skin / "art" / "notes.txt", "x");
+             WriteText(skin / "art" / "buttons" / "close.png", "x");
+         },
+         "'art/buttons/close.png'"},
+        {"a name holding ..", [](const fs::path& skin) { WriteText(skin / "a..png", "x"); }, "'a..png'"},
+        {"a name holding a backslash", [](const fs::path& skin) { WriteText(skin / "a\\b.png", "x"); },
+         "'a\\\\b.png'"},  // the message escapes the backslash, so that it reads back one way
+        {"a name holding a colon", [](const fs::path& skin) { WriteText(skin / "c:bg.png", "x"); },
+         "'c:bg.png'"},
+        {"a name holding a star", [](const fs::path& skin) { WriteText(skin / "*.png", "x"); }, "'*.png'"},
+        {"a name holding a question mark", [](const fs::path& skin) { WriteText(skin / "bg?.png", "x"); },
+         "'bg?.png'"},
+        {"a name holding a control character, even of a file left out",
+         [](const fs::path& skin) { WriteText(skin / "notes\x1B[2J.txt", "x"); }, "'notes\\x1b[2J.txt'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +226,54 @@ TEST_F(SkinPackTest, RefusesFoldersItCannotPackAndWritesNothing) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
         EXPECT_TRUE(OutputFolder().empty());
+    }
+}
+
+// Names are stored in the players' ANSI code page, which the launcher converts the names in
+// its layouts to: the same Chinese file is GBK bytes for Simplified Chinese systems, UTF-8 ones
+// for systems set to UTF-8, and cannot be packed at all for Western ones.
+TEST_F(SkinPackTest, StoresNamesInTheCodePageTheLauncherLooksThemUpIn) {
+    const std::string chinese = "\xE7\x99\xBB\xE5\xBD\x95.png";  // 登录.png
+    struct Case {
+        std::vector<std::string> options;
+        std::optional<std::string> stored;  // nothing: refused
+        std::string named;                  // what a refusal names
+    };
+    const std::vector<Case> cases = {
+        {{}, "\xB5\xC7\xC2\xBC.png", ""},
+        {{"--codepage", "936"}, "\xB5\xC7\xC2\xBC.png", ""},
+        {{"--codepage", "65001"}, chinese, ""},
+        {{"--codepage", "1252"}, std::nullopt, "'" + chinese + "'"},
+        {{"--codepage", "1252"}, std::nullopt, "U+767B"},
+        {{"--codepage", "437"}, std::nullopt, "--codepage 437"},
+        {{"--codepage", "0x3A8"}, std::nullopt, "--codepage '0x3A8'"},
+    };
+    WriteText(Skin() / "login.xml", "<Window />");
+    WriteText(Skin() / chinese, "the picture");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "default" : c.options.back());
+        fs::remove_all(Out());
+        fs::create_directories(Out());
+        const Run run = Pack(Skin(), Package(), c.options);
+        if (!c.stored) {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
+            EXPECT_TRUE(OutputFolder().empty());
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const std::string package = ReadText(Package());
+        const std::optional<CZipArchive> archive = CZipArchive::Open(
+            std::span(reinterpret_cast<const std::uint8_t*>(package.data()), package.size()), nullptr);
+        ASSERT_TRUE(archive);
+        ASSERT_EQ(archive->Entries().size(), 2u);
+        EXPECT_EQ(archive->Entries()[1].name, *c.stored);
+        // Read back by its name, converted as a launcher on such a system converts it.
+        const unsigned codePage = c.options.empty() ? 936 : std::stoul(c.options.back());
+        const ZipEntryRead read =
+            archive->Read(u"\u767B\u5F55.png", ZipSizeLimit::None, AnsiCodePage::FromNumber(codePage));
+        ASSERT_TRUE(read.Ok()) << read.detail;
+        EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), "the picture");
     }
 }
 
@@ -198,5 +290,71 @@ TEST_F(SkinPackTest, RefusesAMissingFolderOrAnUnwritablePackage) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_FALSE(run.errors.empty());
         EXPECT_TRUE(OutputFolder().empty());
+    }
+}
+
+// Only layouts and images make a skin: whatever else lies in the folder (build files, art
+// sources, notes) is left out, each named on stderr, and the package holds the skin alone.
+TEST_F(SkinPackTest, LeavesOutWhatIsNoPartOfASkinAndSaysSo) {
+    WriteText(Skin() / "login.xml", "<Window />");
+    WriteText(Skin() / "bg.PNG", EveryByteValue());
+    WriteText(Skin() / "photo.jpeg", "x");
+    WriteText(Skin() / "CMakeLists.txt", "add_custom_target(skin)");
+    WriteText(Skin() / ".gitattributes", "*.png binary");
+    fs::create_directories(Skin() / "art");
+    WriteText(Skin() / "art" / "make_skin_art.py", "print()");
+
+    const Run run = Pack(Skin(), Package());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<std::string> names;
+    const std::string package = ReadText(Package());
+    const std::optional<CZipArchive> archive = CZipArchive::Open(
+        std::span(reinterpret_cast<const std::uint8_t*>(package.data()), package.size()), nullptr);
+    ASSERT_TRUE(archive);
+    for (const ZipEntryInfo& entry : archive->Entries()) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"bg.PNG", "login.xml", "photo.jpeg"}));
+    for (const char* leftOut : {"'CMakeLists.txt'", "'.gitattributes'", "'art'"}) {
+        EXPECT_NE(run.errors.find(leftOut), std::string::npos) << leftOut << " is not named: " << run.errors;
+    }
+}
+
+// README's own example, on the repository's skin folder: the package holds exactly the files
+// the build packs (skin/SkinFiles.cmake).
+TEST_F(SkinPackTest, PacksTheRepositorysSkinFolderAsTheReadmeSays) {
+    const fs::path skin = fs::path(MC_SOURCE_DIR) / "skin";
+    const std::string list = ReadText(skin / "SkinFiles.cmake");
+    const std::size_t begin = list.find("set(MICROCLIENT_SKIN_FILE_NAMES");
+    ASSERT_NE(begin, std::string::npos);
+    std::istringstream words(list.substr(begin, list.find(')', begin) - begin));
+    std::vector<std::string> expected{std::istream_iterator<std::string>(words), {}};
+    expected.erase(expected.begin());  // the variable's name
+    std::sort(expected.begin(), expected.end());
+
+    const Run run = Pack(skin, Package());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string package = ReadText(Package());
+    const std::optional<CZipArchive> archive = CZipArchive::Open(
+        std::span(reinterpret_cast<const std::uint8_t*>(package.data()), package.size()), nullptr);
+    ASSERT_TRUE(archive);
+    std::vector<std::string> names;
+    for (const ZipEntryInfo& entry : archive->Entries()) names.push_back(entry.name);
+    EXPECT_EQ(names, expected);
+}
+
+// A package written into the folder it packs is never packed into the next one, whatever its
+// name says it is.
+TEST_F(SkinPackTest, APackageInsideTheFolderIsNotPackedIntoItself) {
+    WriteText(Skin() / "login.xml", "<Window />");
+    WriteText(Skin() / "bg.png", EveryByteValue());
+    ASSERT_EQ(Pack(Skin(), Package()).exitCode, 0);
+    const std::string alone = ReadText(Package());
+    for (const char* name : {"skin.zip", "package.png"}) {
+        SCOPED_TRACE(name);
+        for (int round = 0; round < 2; ++round) {
+            const Run run = Pack(Skin(), Skin() / name);
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+        }
+        EXPECT_EQ(ReadText(Skin() / name), alone);
+        fs::remove(Skin() / name);
     }
 }

@@ -9,19 +9,25 @@
 #include <string>
 #include <vector>
 
-// The notification area as Wine shows it on a desktop without a taskbar: explorer.exe keeps
-// one standalone tray window with a child window for each icon, and one tooltip control that
-// holds each icon's tip as a tool of the icon's window. Everything here lives in explorer's
-// process: the tips are read through memory in that process, and a mouse message posted to an
-// icon's window reaches the icon's owner as the shell's callback, the way a click would.
+#include "toolkit/win32/handles/UniqueHandle.h"
+
+// The notification area as Wine's virtual desktop `shell` shows it (the session's desktop,
+// tests/harness/shell_desktop.py): explorer.exe draws every icon itself in its taskbar
+// window, Shell_TrayWnd, and keeps tooltip controls with a tool for each icon: the tool's
+// rectangle is where the icon is drawn in the taskbar, its text is the icon's tip. An icon
+// taken away with its owner window keeps its tool, with an empty rectangle: it counts no more;
+// and once icons have come and gone there can be several tooltip controls, so all are read. Everything
+// here lives in explorer's process: the tips are read through memory in that process, and a
+// mouse message posted to the taskbar at an icon's place reaches the icon's owner as the
+// shell's callback, the way a click there would.
 namespace WineTray {
 
-inline constexpr wchar_t kTrayClass[] = L"__winex11_standalone_tray";
-inline constexpr wchar_t kIconClass[] = L"__winex11_tray_icon";
+inline constexpr wchar_t kTrayClass[] = L"Shell_TrayWnd";
 inline constexpr wchar_t kTooltipClass[] = L"tooltips_class32";
 
 struct Icon {
-    HWND window;
+    HWND tray;
+    RECT place;  // in the taskbar's client coordinates
     std::wstring tip;
 };
 
@@ -31,34 +37,29 @@ inline std::wstring ClassOf(HWND window) {
     return name;
 }
 
-inline BOOL CALLBACK CollectIconWindow(HWND window, LPARAM found) {
-    if (ClassOf(window) == kIconClass) reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-    return TRUE;
-}
-
 inline HWND TrayWindow() {
     return ::FindWindowW(kTrayClass, nullptr);
 }
 
-inline std::vector<HWND> IconWindows() {
-    std::vector<HWND> found;
-    if (HWND tray = TrayWindow()) ::EnumChildWindows(tray, CollectIconWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
+inline BOOL CALLBACK CollectTrayTooltip(HWND window, LPARAM found) {
+    if (ClassOf(window) == kTooltipClass && ::GetWindow(window, GW_OWNER) == TrayWindow())
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+    return TRUE;
 }
 
-inline BOOL CALLBACK FindTrayTooltip(HWND window, LPARAM found) {
-    if (ClassOf(window) == kTooltipClass && ::GetWindow(window, GW_OWNER) == TrayWindow()) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
+// The taskbar's tooltip controls: more than one once icons have come and gone.
+inline std::vector<HWND> TrayTooltips() {
+    std::vector<HWND> found;
+    ::EnumWindows(CollectTrayTooltip, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 // Memory in another process for the length of a scope.
 class RemoteBuffer {
 public:
     RemoteBuffer(HANDLE process, size_t size)
-        : m_process(process), m_address(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {}
+        : m_process(process),
+          m_address(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {}
     ~RemoteBuffer() {
         if (m_address) ::VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
     }
@@ -71,18 +72,13 @@ private:
     void* m_address;
 };
 
-// The icons as one reading of the tray sees them; false when they changed while it was read.
-inline bool ReadIcons(std::vector<Icon>& icons) {
-    icons.clear();
-    const std::vector<HWND> windows = IconWindows();
-    for (HWND window : windows) icons.push_back(Icon{window, L""});
-    HWND tooltip = nullptr;
-    ::EnumWindows(FindTrayTooltip, reinterpret_cast<LPARAM>(&tooltip));
-    if (!tooltip) return true;
-
+// The icons of one tooltip control of the tray, added to icons; false when its tools changed
+// while it was read.
+inline bool ReadIconsOf(HWND tray, HWND tooltip, std::vector<Icon>& icons) {
     DWORD processId = 0;
     ::GetWindowThreadProcessId(tooltip, &processId);
-    HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    const UniqueKernelHandle process(
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
     if (!process) return true;
     struct Exchange {
         TTTOOLINFOW tool;
@@ -90,27 +86,38 @@ inline bool ReadIcons(std::vector<Icon>& icons) {
     };
     const int count = static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
     {
-        RemoteBuffer remote(process, sizeof(Exchange));
+        RemoteBuffer remote(process.Get(), sizeof(Exchange));
         auto* there = static_cast<Exchange*>(remote.Address());
         for (int i = 0; there && i < count; ++i) {
             Exchange local = {};
             local.tool.cbSize = sizeof(local.tool);
-            local.tool.lpszText = there->text;
             SIZE_T moved = 0;
-            if (!::WriteProcessMemory(process, there, &local, sizeof(local), &moved)) break;
+            // The tool's record first (its text the control keeps to itself), then its text.
+            if (!::WriteProcessMemory(process.Get(), there, &local, sizeof(local), &moved)) break;
             if (!::SendMessageW(tooltip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&there->tool))) continue;
-            if (!::ReadProcessMemory(process, there, &local, sizeof(local), &moved)) break;
+            if (!::ReadProcessMemory(process.Get(), there, &local, sizeof(local), &moved)) break;
+            if (local.tool.hwnd != tray || ::IsRectEmpty(&local.tool.rect)) continue;
+            local.tool.lpszText = there->text;
+            if (!::WriteProcessMemory(process.Get(), there, &local, sizeof(local), &moved)) break;
+            ::SendMessageW(tooltip, TTM_GETTEXTW, std::size(local.text), reinterpret_cast<LPARAM>(&there->tool));
+            if (!::ReadProcessMemory(process.Get(), there, &local, sizeof(local), &moved)) break;
             local.text[std::size(local.text) - 1] = L'\0';
-            const HWND owner = (local.tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(local.tool.uId)
-                                                                   : local.tool.hwnd;
-            for (Icon& icon : icons) {
-                if (icon.window == owner) icon.tip = local.text;
-            }
+            icons.push_back(Icon{tray, local.tool.rect, local.text});
         }
     }
-    ::CloseHandle(process);
+    return static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0)) == count;
+}
+
+// The icons as one reading of the tray sees them; false when they changed while it was read.
+inline bool ReadIcons(std::vector<Icon>& icons) {
+    icons.clear();
+    const HWND tray = TrayWindow();
+    if (!tray) return true;
+    const std::vector<HWND> tooltips = TrayTooltips();
+    bool undisturbed = true;
+    for (HWND tooltip : tooltips) undisturbed = ReadIconsOf(tray, tooltip, icons) && undisturbed;
     // Other programs add and remove icons meanwhile; a reading they disturbed is no reading.
-    return static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0)) == count && IconWindows() == windows;
+    return undisturbed && TrayTooltips() == tooltips;
 }
 
 // Every icon in the tray with its tip, from a reading nobody disturbed.
@@ -121,13 +128,28 @@ inline std::vector<Icon> Icons() {
     return icons;
 }
 
-// A mouse message over the icon, as the X server would deliver a click on it.
-inline void Post(HWND icon, UINT mouseMessage) {
+// What the tray shows, for a failure message: each icon with its place and tip.
+inline std::wstring Describe() {
+    std::wstring text;
+    text += L"tray " + std::to_wstring(reinterpret_cast<uintptr_t>(TrayWindow())) + L", " +
+            std::to_wstring(TrayTooltips().size()) + L" tooltips, icons:";
+    for (const Icon& icon : Icons()) {
+        text += L" [" + std::to_wstring(icon.place.left) + L"," + std::to_wstring(icon.place.top) + L"," +
+                std::to_wstring(icon.place.right) + L"," + std::to_wstring(icon.place.bottom) + L" \"" + icon.tip +
+                L"\"]";
+    }
+    return text;
+}
+
+// A mouse message over the icon's place in the taskbar, as the X server would deliver a click
+// on it.
+inline void Post(const Icon& icon, UINT mouseMessage) {
     const WPARAM keys = mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK ? MK_LBUTTON
                         : mouseMessage == WM_RBUTTONDOWN                                   ? MK_RBUTTON
                         : mouseMessage == WM_MBUTTONDOWN                                   ? MK_MBUTTON
                                                                                            : 0;
-    ::PostMessageW(icon, mouseMessage, keys, MAKELPARAM(4, 4));
+    const POINT centre = {(icon.place.left + icon.place.right) / 2, (icon.place.top + icon.place.bottom) / 2};
+    ::PostMessageW(icon.tray, mouseMessage, keys, MAKELPARAM(centre.x, centre.y));
 }
 
 }  // namespace WineTray

@@ -6,8 +6,8 @@
 // The browsers are stand-ins (tests/standin) registered for this process only: Wine's own
 // browser has no HTML engine and never completes a page. The stand-in loads the game page from
 // our loopback server (whose pages are titled "page"), keeps a document with a title, and
-// records what the window asks of it. The notification area is Wine's standalone tray of the
-// session's desktop (WineTray.h); a mouse message posted to our icon there comes back as the
+// records what the window asks of it. The notification area is the taskbar of the session's
+// desktop (WineTray.h); a mouse message posted there at our icon's place comes back as the
 // shell's callback.
 //
 // This program is stamped after each link with a login page that the stand-in makes itself
@@ -18,6 +18,7 @@
 
 #include "tests/win32/ChildTestProcess.h"
 #include "tests/win32/InProcessStandin.h"
+#include "tests/win32/RealPointer.h"
 #include "tests/win32/LauncherMessageLoop.h"
 #include "tests/win32/LoopbackHttpServer.h"
 #include "tests/win32/ScriptedMessageBoxes.h"
@@ -111,6 +112,36 @@ void PumpPosted() {
         MSG pending;
         return !::PeekMessageW(&pending, marker, kMarker, kMarker, PM_NOREMOVE);
     });
+}
+
+// --- Where the window lies ----------------------------------------------------------------------
+
+// The tests run in a desktop that places windows as Windows does (Wine's virtual desktop
+// `shell`): maximized, the game window covers the work area exactly (it has no frame that
+// could reach past it); minimized, it is off the screen; restored, it is 1286 x 768 in the
+// middle of the work area, where it was centred when it was made.
+void ExpectPlaced(HWND window, bool maximized, bool minimized) {
+    RECT rect = {};
+    ::GetWindowRect(window, &rect);
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const auto describe = [&] {
+        return testing::Message() << "at (" << rect.left << ", " << rect.top << ", " << rect.right << ", "
+                                  << rect.bottom << "), work area (" << work.left << ", " << work.top << ", "
+                                  << work.right << ", " << work.bottom << ")";
+    };
+    if (minimized) {
+        const RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        RECT overlap = {};
+        EXPECT_FALSE(::IntersectRect(&overlap, &rect, &screen)) << "minimized: off the screen " << describe();
+    } else if (maximized) {
+        EXPECT_TRUE(::EqualRect(&rect, &work)) << "maximized: the work area " << describe();
+    } else {
+        EXPECT_EQ(rect.right - rect.left, kRestoredClientSize.cx) << describe();
+        EXPECT_EQ(rect.bottom - rect.top, kRestoredClientSize.cy) << describe();
+        EXPECT_NEAR(rect.left + rect.right, work.left + work.right, 1) << "centred " << describe();
+        EXPECT_NEAR(rect.top + rect.bottom, work.top + work.bottom, 1) << "centred " << describe();
+    }
 }
 
 // --- Watching the game window's messages --------------------------------------------------------
@@ -338,7 +369,11 @@ std::vector<WineTray::Icon> OurIcons() {
 // Our one icon, once the shell shows it.
 std::optional<WineTray::Icon> WaitForOurIcon() {
     std::vector<WineTray::Icon> ours;
-    if (!PumpUntil([&] { return (ours = OurIcons()).size() == 1; })) return std::nullopt;
+    if (!PumpUntil([&] { return (ours = OurIcons()).size() == 1; })) {
+        ADD_FAILURE() << ours.size() << " icons with our tip " << testing::PrintToString(ClientName()) << "; "
+                      << testing::PrintToString(WineTray::Describe());
+        return std::nullopt;
+    }
     return ours[0];
 }
 
@@ -412,39 +447,38 @@ public:
         for (const wchar_t* scheme : {L"http", L"https"}) {
             Entry entry;
             entry.key = std::wstring(L"Software\\Classes\\") + scheme + L"\\shell\\open\\command";
-            HKEY key = nullptr;
+            UniqueRegistryKey key;
             if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, entry.key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                                  nullptr, &key, nullptr) != ERROR_SUCCESS)
+                                  nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
                 continue;
             wchar_t previous[1024] = {};
             DWORD size = sizeof(previous) - sizeof(wchar_t);
             DWORD type = 0;
-            if (::RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(previous), &size) ==
-                    ERROR_SUCCESS &&
+            if (::RegQueryValueExW(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(previous),
+                                   &size) == ERROR_SUCCESS &&
                 (type == REG_SZ || type == REG_EXPAND_SZ)) {
                 entry.previous = previous;
                 entry.previousType = type;
             }
-            m_set =
-                ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-            ::RegCloseKey(key);
+            m_set = ::RegSetValueExW(
+                        key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                        static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
             m_entries.push_back(entry);
         }
     }
     ~RecordingWebHandler() {
         for (const Entry& entry : m_entries) {
-            HKEY key = nullptr;
-            if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry.key.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+            UniqueRegistryKey key;
+            if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry.key.c_str(), 0, KEY_WRITE, key.Receive()) !=
+                ERROR_SUCCESS)
                 continue;
             if (entry.previousType) {
-                ::RegSetValueExW(key, nullptr, 0, entry.previousType,
+                ::RegSetValueExW(key.Get(), nullptr, 0, entry.previousType,
                                  reinterpret_cast<const BYTE*>(entry.previous.c_str()),
                                  static_cast<DWORD>((entry.previous.size() + 1) * sizeof(wchar_t)));
             } else {
-                ::RegDeleteValueW(key, nullptr);
+                ::RegDeleteValueW(key.Get(), nullptr);
             }
-            ::RegCloseKey(key);
         }
         ::DeleteFileW(m_output.c_str());
     }
@@ -557,6 +591,7 @@ TEST_F(GameWindowTest, AfterTheHandOffItIsTheMaximizedTembrelWindowOnItsPage) {
     EXPECT_EQ(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
     EXPECT_TRUE(::IsWindowVisible(window));
     EXPECT_TRUE(::IsZoomed(window));
+    ExpectPlaced(window, true, false);
     EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)) & ~static_cast<DWORD>(WS_MAXIMIZE),
               kGameStyle);
 
@@ -584,6 +619,9 @@ TEST_F(GameWindowTest, AfterTheHandOffItIsTheMaximizedTembrelWindowOnItsPage) {
 
     // One icon in the notification area, and it carries the client name.
     EXPECT_TRUE(WaitForOurIcon());
+    // Its taskbar button shows the program's icon, at both sizes.
+    EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 TEST_F(GameWindowTest, ItsLogoIsTheProgramIconBlendedOverTheTitleBar) {
@@ -602,10 +640,13 @@ TEST_F(GameWindowTest, ItsLogoIsTheProgramIconBlendedOverTheTitleBar) {
     ASSERT_EQ(image->bitmap.Bits()[0] >> 24, 0u) << "the emblem leaves its corner clear";
     screen.Repaint();
     const RECT at = logo->GetPos();
-    HDC dc = ::GetDC(screen.Window());
-    const COLORREF corner = ::GetPixel(dc, at.left, at.top);
-    const COLORREF besideLogo = ::GetPixel(dc, at.left - 1, at.top);
-    ::ReleaseDC(screen.Window(), dc);
+    COLORREF corner = 0;
+    COLORREF besideLogo = 0;
+    {
+        const WindowDc dc(screen.Window());
+        corner = ::GetPixel(dc.Get(), at.left, at.top);
+        besideLogo = ::GetPixel(dc.Get(), at.left - 1, at.top);
+    }
     EXPECT_NE(corner, RGB(0, 0, 0)) << "a transparent pixel drawn opaque is black";
     EXPECT_NEAR(GetBValue(corner), GetBValue(besideLogo), 16);
     EXPECT_NEAR(GetGValue(corner), GetGValue(besideLogo), 16);
@@ -653,6 +694,7 @@ TEST_F(GameWindowTest, TheMaximizeRestoreAndMinimizeButtonsMoveTheWindow) {
         if (!step.minimized) {
             EXPECT_EQ(::IsZoomed(screen.Window()) != FALSE, step.maximized);
         }
+        ExpectPlaced(screen.Window(), step.maximized, step.minimized);
         EXPECT_TRUE(::IsWindowVisible(screen.Window()));
     }
     EXPECT_TRUE(m_boxes.Boxes().empty());
@@ -855,12 +897,43 @@ TEST_F(TrayTest, TheIconComesAndGoesWithTheGameWindow) {
         // The icon answers to the game window: a mouse message over it comes back there, with
         // the icon's id 0 and the mouse message itself.
         MessageWatch watch(screen.Window());
-        WineTray::Post(ours->window, WM_MOUSEMOVE);
+        WineTray::Post(*ours, WM_MOUSEMOVE);
         EXPECT_TRUE(PumpUntil([&] { return watch.Callbacks(WM_MOUSEMOVE) == 1; }));
         EXPECT_EQ(watch.LastCallbackId(), 0u);
     }
     // Ending the login screen takes the game window, and the icon with it.
     EXPECT_TRUE(PumpUntil([&] { return OurIcons().empty(); }));
+}
+
+TEST_F(TrayTest, AfterAShellRestartTheIconComesBackOnce) {
+    GameScreen screen;
+    ASSERT_TRUE(screen.Ready()) << screen.HandOffAnswer();
+    ASSERT_TRUE(WaitForOurIcon());
+    MessageWatch watch(screen.Window());
+    const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    // A shell that dies takes every icon with it; the one that comes up says so to every
+    // top-level window. The second time the shell still shows our icon.
+    for (const bool shellLostIt : {true, false}) {
+        SCOPED_TRACE(shellLostIt ? "the icon was lost" : "the icon is still shown");
+        if (shellLostIt) {
+            NOTIFYICONDATAW gone = {};
+            gone.cbSize = sizeof(gone);
+            gone.hWnd = screen.Window();
+            gone.uID = 0;
+            ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &gone));
+            ASSERT_TRUE(PumpUntil([] { return OurIcons().empty(); }));
+        }
+        ::SendMessageW(screen.Window(), taskbarCreated, 0, 0);
+        const std::vector<WineTray::Icon> ours = OurIcons();
+        ASSERT_EQ(ours.size(), 1u) << "one icon with our client name, not none, not two";
+        // It is the game window's icon again: its clicks come back there.
+        const int seen = watch.Callbacks(WM_LBUTTONDOWN);
+        WineTray::Post(ours[0], WM_LBUTTONDOWN);
+        EXPECT_TRUE(PumpUntil([&] { return watch.Callbacks(WM_LBUTTONDOWN) == seen + 1; }));
+        EXPECT_EQ(watch.LastCallbackId(), 0u);
+    }
+    EXPECT_TRUE(screen.Alive());
+    EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
 TEST_F(TrayTest, ALeftClickOrDoubleClickShowsTheWindowOnlyWhenItIsHidden) {
@@ -891,18 +964,19 @@ TEST_F(TrayTest, ALeftClickOrDoubleClickShowsTheWindowOnlyWhenItIsHidden) {
             }
             ::ShowWindow(screen.Window(), c.showCommand);
             const int seen = watch.Callbacks(static_cast<LPARAM>(click));
-            WineTray::Post(ours->window, click);
+            WineTray::Post(*ours, click);
             ASSERT_TRUE(PumpUntil([&] { return watch.Callbacks(static_cast<LPARAM>(click)) == seen + 1; }));
             EXPECT_EQ(::IsWindowVisible(screen.Window()) != FALSE, c.visibleAfter);
             EXPECT_EQ(::IsIconic(screen.Window()) != FALSE, c.minimizedAfter);
             EXPECT_EQ(::IsZoomed(screen.Window()) != FALSE, c.maximizedAfter);
+            ExpectPlaced(screen.Window(), c.maximizedAfter, c.minimizedAfter);
         }
     }
     // Other mouse messages over the icon do nothing, even to a hidden window.
     ::ShowWindow(screen.Window(), SW_HIDE);
     for (UINT other : {WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}) {
         const int seen = watch.Callbacks(static_cast<LPARAM>(other));
-        WineTray::Post(ours->window, other);
+        WineTray::Post(*ours, other);
         ASSERT_TRUE(PumpUntil([&] { return watch.Callbacks(static_cast<LPARAM>(other)) == seen + 1; }));
         EXPECT_FALSE(::IsWindowVisible(screen.Window())) << "mouse message " << other;
     }
@@ -948,7 +1022,7 @@ TEST_F(TrayTest, ARightClickOpensTheTwoEntryMenuAtTheCursor) {
         SCOPED_TRACE(c.what);
         ::ShowWindow(screen.Window(), c.hiddenBefore ? SW_HIDE : SW_SHOWMAXIMIZED);
         constexpr POINT kCursor = {400, 300};
-        ::SetCursorPos(kCursor.x, kCursor.y);
+        ASSERT_TRUE(real_pointer::MoveTo(kCursor, [](const auto& done) { return PumpUntil(done); }));
         std::vector<std::pair<UINT, std::wstring>> entries;
         RECT menuPlace = {};
         watch.onMenuOpened = [&](HMENU menu) { entries = EntriesOf(menu); };
@@ -965,7 +1039,7 @@ TEST_F(TrayTest, ARightClickOpensTheTwoEntryMenuAtTheCursor) {
         const size_t boxesBefore = m_boxes.Boxes().size();
         if (c.asks) m_boxes.ThenPress(IDNO);
         const int seen = watch.Callbacks(WM_RBUTTONDOWN);
-        WineTray::Post(ours->window, WM_RBUTTONDOWN);
+        WineTray::Post(*ours, WM_RBUTTONDOWN);
         ASSERT_TRUE(PumpUntil([&] { return watch.Callbacks(WM_RBUTTONDOWN) == seen + 1; }));
         // The chosen entry arrives as a posted command after the menu has closed.
         PumpPosted();

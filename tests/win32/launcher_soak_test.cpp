@@ -1,10 +1,11 @@
 // The launcher's windows kept busy for a long while, bounded in count: the login window moved a
 // thousand times and resized two hundred times with its web frame following, its page handing
-// off to the game a hundred times, and the game window repainted five hundred times as the
-// mouse goes over its title bar buttons and presses them. After a warm-up round (the first
-// paint of each window loads images, fonts, the tooltip and the system's own objects), the
-// process must hold exactly as many GDI and USER objects at the end as before the run, and
-// hardly more memory; and nothing may crash on the way.
+// off to the game a hundred times, the game window repainted five hundred times as the mouse
+// goes over its title bar buttons and presses them, and its page opening a popup window and
+// closing it again a hundred times. After a warm-up round (the first paint of each window
+// loads images, fonts, the tooltip and the system's own objects), the process must hold
+// exactly as many GDI and USER objects at the end as before the run, and hardly more memory;
+// and nothing may crash on the way.
 //
 // The windows are the launcher's own with its shipped skin, settings and icon; the browsers
 // are stand-ins (tests/standin) registered for this process only, since Wine's browser never
@@ -35,6 +36,7 @@
 #include "game/MircroClientPlayFrame.h"
 #include "login/MicroClientLogin.h"
 #include "login/MircroClientWebFrame.h"
+#include "pages/PagePopupWindow.h"
 #include "toolkit/core/controls/ButtonUI.h"
 #include "toolkit/core/controls/ControlUI.h"
 #include "toolkit/core/controls/WebBrowserUI.h"
@@ -50,11 +52,13 @@ constexpr int kSizeChanges = 200;
 constexpr int kMovesPerSizeChange = kMoves / kSizeChanges;
 constexpr int kMatchingNavigations = 100;
 constexpr int kRepaints = 500;
+constexpr int kPopupCycles = 100;
 
 // The warm-up: enough of each to bring every lazily made object into being.
 constexpr int kWarmUpMoves = 50;
 constexpr int kWarmUpSizeChanges = 10;
 constexpr int kWarmUpNavigations = 5;
+constexpr int kWarmUpPopupCycles = 5;
 
 // Heaps grow and shrink in steps of their own and the stand-in browser keeps a journal of
 // what it was asked; a leak worth the name (a bitmap's pixels, an image, a page) is larger.
@@ -216,9 +220,15 @@ public:
 
     // The login page goes to an address, as a link in it would; the stand-in's answer.
     std::string Navigate(const std::u16string& address) {
-        if (!m_mailbox.Send(m_pageBrowser, MailboxProtocol::kNavigate, {Wide(address)})) return "(not sent)";
+        return Drive(m_pageBrowser, MailboxProtocol::kNavigate, {Wide(address)});
+    }
+    // Any command to a page's browser (the login page's, or another), waited for; its answer.
+    std::string Drive(HWND browser, MailboxProtocol::Command command,
+                      const std::vector<std::wstring>& arguments) {
+        if (!m_mailbox.Send(browser, command, arguments)) return "(not sent)";
         return PumpUntil([&] { return m_mailbox.Answered(); }) ? m_mailbox.Answer() : "(no answer)";
     }
+    HWND PageBrowser() const { return m_pageBrowser; }
 
     // The first hand-off, waited for until the game page has loaded and named itself.
     CMircroClientPlayFrame* HandOff() {
@@ -600,6 +610,87 @@ TEST_F(SoakTest, FiveHundredRepaintsOfTheGameWindowAsTheMouseGoesOverAndPressesI
     EXPECT_TRUE(::IsWindow(game->GetHWND()));
     EXPECT_TRUE(::IsZoomed(game->GetHWND()));
     EXPECT_TRUE(m_boxes.Boxes().empty()) << "a press that ends away from a button clicks nothing";
+    ExpectStillRunning();
+}
+
+// --- Popups opened and closed ------------------------------------------------------------------
+
+BOOL CALLBACK CollectPopup(HWND window, LPARAM found) {
+    wchar_t className[64] = {};
+    ::GetClassNameW(window, className, 64);
+    if (std::wstring(className) == CPagePopupWindow::kClassName)
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> Popups() {
+    std::vector<HWND> found;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectPopup, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring CaptionOf(HWND window) {
+    wchar_t text[64] = {};
+    ::GetWindowTextW(window, text, 64);
+    return text;
+}
+
+// The login page opens a popup on a page of the loopback server; once that page has loaded,
+// the popup's page closes it (window.close()) or, every other time, the player does.
+class PopupCycles {
+public:
+    explicit PopupCycles(LoginScreen& screen) : m_screen(screen) {}
+
+    void Run(int first, int cycles) {
+        for (int number = first; number < first + cycles; ++number) {
+            const std::string answer =
+                m_screen.Drive(m_screen.PageBrowser(), MailboxProtocol::kOpenWindow,
+                               {Wide(Server().Url("/popup?cycle=" + std::to_string(number))), L"NewWindow3"});
+            const std::vector<HWND> popups = Popups();
+            const HWND popup = popups.size() == 1 ? popups[0] : nullptr;
+            const bool loaded = popup && PumpUntil([&] { return CaptionOf(popup) == kServedTitle; });
+            bool closed = false;
+            if (loaded && number % 2 == 0) {
+                const std::vector<HWND> browsers = StandinMailboxes();
+                m_screen.Drive(browsers.back(), MailboxProtocol::kCloseWindow, {});
+                closed = PumpUntil([&] { return !::IsWindow(popup); });
+            } else if (loaded) {
+                ::SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+                closed = !::IsWindow(popup);
+            }
+            PumpPending();
+            m_tally.Check(answer.find("\"outcome\":\"opened\"") != std::string::npos && loaded && closed &&
+                              Popups().empty(),
+                          [&] {
+                              return "cycle " + std::to_string(number) + ": " +
+                                     std::to_string(popups.size()) + " popups, loaded " +
+                                     std::to_string(loaded) + ", closed " + std::to_string(closed) +
+                                     ", the stand-in said " + answer;
+                          });
+        }
+    }
+    const Tally& Results() const { return m_tally; }
+
+private:
+    LoginScreen& m_screen;
+    Tally m_tally;
+};
+
+TEST_F(SoakTest, AHundredPopupsOpenOnTheirPagesAndClose) {
+    LoginScreen screen(new CMicroClientLogin());
+    ASSERT_TRUE(screen.Ready());
+    PopupCycles cycles(screen);
+    cycles.Run(0, kWarmUpPopupCycles);
+    ASSERT_TRUE(cycles.Results().AllPassed());
+
+    const GuiResourceCensus before = GuiResourceCensus::Take();
+    cycles.Run(kWarmUpPopupCycles, kPopupCycles);
+    const GuiResourceCensus after = GuiResourceCensus::Take();
+
+    EXPECT_TRUE(cycles.Results().AllPassed());
+    EXPECT_EQ(cycles.Results().Checks(), kWarmUpPopupCycles + kPopupCycles);
+    EXPECT_TRUE(StayedFlat("100 popups opened and closed", before, after));
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << "a popup closes without a question";
     ExpectStillRunning();
 }
 

@@ -12,6 +12,7 @@
 #include "tests/win32/LauncherMessageLoop.h"
 #include "tests/win32/LoopbackHttpServer.h"
 #include "tests/win32/ScriptedMessageBoxes.h"
+#include "tests/win32/WindowMessageJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,7 @@ TEST_F(LoginWindowTest, DragsEverywhereInTheCaptionBandExceptOverItsButtons) {
 TEST_F(LoginWindowTest, ReturnAndEscapeNeverCloseIt) {
     LoginScreen screen;
     ASSERT_TRUE(screen.WaitForBrowser());
+    const HWND frame = screen.FrameWindow();
     ScriptedMessageBoxes boxes;
     // Typed into the login window, and into the login page, which the frame and the login
     // window both see.
@@ -341,6 +343,10 @@ TEST_F(LoginWindowTest, ReturnAndEscapeNeverCloseIt) {
     PumpPending();
     EXPECT_TRUE(screen.Alive());
     EXPECT_TRUE(::IsWindowVisible(screen.Window()));
+    // Nor the frame: Escape in the login page is the page's (closing a drop-down, say).
+    EXPECT_TRUE(::IsWindow(frame));
+    EXPECT_EQ(screen.FrameWindow(), frame);
+    EXPECT_TRUE(::IsWindowVisible(frame));
     EXPECT_TRUE(launcher_loop::quitCodes.empty());
     EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -359,6 +365,17 @@ TEST_F(LoginWindowTest, ClosingItEndsTheLoginScreenAndTheLoopWithoutAQuestion) {
              ::PostMessageW(s.Window(), WM_SYSKEYUP, VK_F4, kAltDown | 0xC0000001);
          }},
         {"close command", [](LoginScreen& s) { ::SendMessageW(s.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        // The frame is the active window after every placement, and the page has the keyboard
+        // once the player has clicked into it: there Alt+F4 is the frame's close command.
+        {"Alt+F4 in the login page",
+         [](LoginScreen& s) {
+             constexpr LPARAM kAltDown = 1 << 29;
+             const HWND page = DeepestChild(s.FrameWindow());
+             ::PostMessageW(page, WM_SYSKEYDOWN, VK_F4, kAltDown | 1);
+             ::PostMessageW(page, WM_SYSKEYUP, VK_F4, kAltDown | 0xC0000001);
+         }},
+        {"the frame's close command",
+         [](LoginScreen& s) { ::SendMessageW(s.FrameWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -415,6 +432,107 @@ TEST_F(WebFrameTest, IsALayeredPopupOwnedByTheLoginWindowWithAGreenColourKey) {
     ASSERT_TRUE(::GetLayeredWindowAttributes(frame, &key, &alpha, &flags));
     EXPECT_EQ(key, RGB(0, 255, 0));
     EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+}
+
+// Whether the frame lies somewhere above the login window in the system's z-order.
+bool FrameAbove(HWND frame, HWND login) {
+    for (HWND below = ::GetWindow(frame, GW_HWNDNEXT); below; below = ::GetWindow(below, GW_HWNDNEXT)) {
+        if (below == login) return true;
+    }
+    return false;
+}
+
+// Above the login window as the system draws it: right after the login window's first paint,
+// and after its first paint back from minimized, the frame is hidden and shown again where it
+// is (under Wine the login window may have a new X window by then, stacked over the frame's).
+// Nothing else moves: no activation or focus changes hands, the frame keeps its place and its
+// place in the z-order, other paints leave it alone and a hidden frame stays hidden.
+TEST_F(WebFrameTest, IsShownAgainAfterTheLoginWindowsFirstPaintWithoutActivatingAnything) {
+    struct Case {
+        const char* what;
+        std::function<void(LoginScreen&)> before;  // what happens before the journal starts
+        std::function<void(LoginScreen&)> paint;   // brings the login window's paint
+        bool shownAgain;
+    };
+    const auto painted = [](LoginScreen& s) {
+        ::UpdateWindow(s.Window());  // as start-up paints it
+        PumpPending();
+    };
+    const Case cases[] = {
+        {"the first paint", [](LoginScreen&) {}, painted, true},
+        {"the first paint back from minimized",
+         [&](LoginScreen& s) {
+             painted(s);
+             ::ShowWindow(s.Window(), SW_MINIMIZE);
+             PumpPending();
+             // Not activated, so that any activation would be the frame's doing.
+             ::ShowWindow(s.Window(), SW_SHOWNOACTIVATE);
+         },
+         painted, true},
+        {"a later paint",
+         painted,
+         [&](LoginScreen& s) {
+             ::InvalidateRect(s.Window(), nullptr, FALSE);
+             painted(s);
+         },
+         false},
+        {"the first paint while the frame is hidden",
+         [](LoginScreen& s) { ::ShowWindow(s.FrameWindow(), SW_HIDE); }, painted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoginScreen screen;
+        c.before(screen);
+        const HWND login = screen.Window();
+        const HWND frame = screen.FrameWindow();
+        const bool frameVisible = ::IsWindowVisible(frame) != FALSE;
+        const HWND active = ::GetActiveWindow();
+        const HWND focus = ::GetFocus();
+        const Placement framePlaced = PlacementOf(frame);
+        const bool frameAbove = FrameAbove(frame, login);
+
+        WindowMessageJournal journal({login, frame});
+        c.paint(screen);
+
+        const auto& entries = journal.Entries();
+        const auto paint = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+            return e.window == login && e.message == WM_PAINT;
+        });
+        ASSERT_NE(paint, entries.end()) << "the login window painted";
+        std::vector<UINT> frameShows;  // SWP_HIDEWINDOW or SWP_SHOWWINDOW, in order
+        for (auto entry = paint; entry != entries.end(); ++entry) {
+            if (entry->window == frame && entry->message == WM_WINDOWPOSCHANGED &&
+                (entry->positionFlags & (SWP_HIDEWINDOW | SWP_SHOWWINDOW)))
+                frameShows.push_back(entry->positionFlags & (SWP_HIDEWINDOW | SWP_SHOWWINDOW));
+            if (c.shownAgain && frameShows.size() < 2) {
+                EXPECT_NE(entry->message, WM_ACTIVATE) << "no activation while the frame is shown again";
+                EXPECT_NE(entry->message, WM_NCACTIVATE);
+                EXPECT_NE(entry->message, WM_SETFOCUS);
+                EXPECT_NE(entry->message, WM_KILLFOCUS);
+            }
+        }
+        if (c.shownAgain) {
+            EXPECT_EQ(frameShows, (std::vector<UINT>{SWP_HIDEWINDOW, SWP_SHOWWINDOW}));
+        } else {
+            EXPECT_EQ(frameShows, std::vector<UINT>{});
+        }
+        EXPECT_EQ(::IsWindowVisible(frame) != FALSE, frameVisible);
+        EXPECT_EQ(PlacementOf(frame), framePlaced);
+        // Unless another program took the activation meanwhile (the tests run side by side),
+        // it is where it was.
+        const bool activationUntouched = std::none_of(entries.begin(), entries.end(), [](const auto& e) {
+            return e.message == WM_ACTIVATE || e.message == WM_NCACTIVATE || e.message == WM_SETFOCUS ||
+                   e.message == WM_KILLFOCUS;
+        });
+        if (activationUntouched) {
+            EXPECT_EQ(::GetActiveWindow(), active);
+            EXPECT_EQ(::GetFocus(), focus);
+        }
+        // A hidden frame is not carried along when the login window comes to the top.
+        if (frameVisible) {
+            EXPECT_EQ(FrameAbove(frame, login), frameAbove) << "the frame keeps its place in the z-order";
+        }
+    }
 }
 
 TEST_F(WebFrameTest, GetsTheLoginAddressAndItsBrowserIsCreatedAtTheFirstLayout) {
@@ -487,12 +605,12 @@ TEST_F(WebFrameTest, ARectangleAtTheCornerIsRecordedAtTheLoginWindowsFirstPlacem
 }
 
 TEST_F(WebFrameTest, AFrameClosedOnItsOwnIsNeverPlacedAgain) {
-    // Alt+F4 while the frame is active reaches it as the close command; so does Escape that
-    // the page leaves to the frame.
+    // The close command closes the whole login screen, but a WM_CLOSE that reaches the frame
+    // itself (another program's, say) still ends it alone.
     LoginScreen screen;
     ASSERT_TRUE(screen.WaitForBrowser());
     const HWND frame = screen.FrameWindow();
-    ::SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ::SendMessageW(frame, WM_CLOSE, 0, 0);
     ASSERT_FALSE(::IsWindow(frame));
     EXPECT_EQ(screen.Login().GetWebFrame(), nullptr) << "the login window has forgotten it";
 

@@ -27,27 +27,6 @@ constexpr WORD kSettingsId = 104;
 constexpr WORD kTrayMenuId = 105;
 constexpr int kIconSize = 64;
 
-struct ModuleTraits {
-    using Handle = HMODULE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::FreeLibrary(h); }
-};
-using UniqueModule = UniqueHandle<ModuleTraits>;
-
-struct ActivationContextTraits {
-    using Handle = HANDLE;
-    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) { ::ReleaseActCtx(h); }
-};
-using UniqueActivationContext = UniqueHandle<ActivationContextTraits>;
-
-struct MemoryDcTraits {
-    using Handle = HDC;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::DeleteDC(h); }
-};
-using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
-
 // The probe is built next to this program.
 std::wstring ProbePath() {
     std::wstring path(MAX_PATH, L'\0');

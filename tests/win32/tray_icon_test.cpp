@@ -1,5 +1,5 @@
 // CTrayIcon under Wine: the record it fills for the shell, what the notification area then
-// shows (Wine's standalone tray, WineTray.h), and its removal.
+// shows (the taskbar of Wine's virtual desktop, WineTray.h), and its removal.
 #include "tests/standin/MessagePump.h"
 #include "tests/win32/WineTray.h"
 
@@ -100,7 +100,7 @@ TEST_F(TrayIconTest, AddFillsTheShellsRecordAndShowsTheIconWithItsTip) {
     std::vector<WineTray::Icon> shown;
     ASSERT_TRUE(ShownWithTip(tip, 1, &shown));
     // The shell's default behaviour: the icon's id in wParam, the mouse message in lParam.
-    WineTray::Post(shown[0].window, WM_LBUTTONDOWN);
+    WineTray::Post(shown[0], WM_LBUTTONDOWN);
     ASSERT_TRUE(PumpUntil([] { return !s_callbacks.empty(); }));
     EXPECT_EQ(s_callbacks[0], (std::pair<WPARAM, LPARAM>{0, WM_LBUTTONDOWN}));
 }
@@ -158,6 +158,67 @@ TEST_F(TrayIconTest, RemoveTakesTheIconAwayOnceAndClearsTheRecord) {
     ASSERT_TRUE(::GetIconInfo(m_icon.Get(), &info)) << "the record never destroys the icon";
     const UniqueGdiObject colour(info.hbmColor);
     const UniqueGdiObject mask(info.hbmMask);
+}
+
+TEST_F(TrayIconTest, AddAgainPutsTheIconBackAfterAShellRestartAndNeverAddsASecond) {
+    // A shell that died took its icons with it; one that still runs keeps ours.
+    const struct {
+        const char* what;
+        bool shellLostIt;
+    } cases[] = {{"the shell lost the icon", true}, {"the shell still shows it", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring tip = Marked(c.shellLostIt ? L"lost" : L"kept");
+        CTrayIcon tray;
+        tray.Add(m_owner, m_icon.Get(), tip.c_str());
+        ASSERT_TRUE(ShownWithTip(tip, 1));
+        NOTIFYICONDATAW before = tray.GetNotifyIconData();
+        if (c.shellLostIt) {
+            NOTIFYICONDATAW gone = {};
+            gone.cbSize = sizeof(gone);
+            gone.hWnd = m_owner;
+            gone.uID = 0;
+            ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &gone));
+            ASSERT_TRUE(ShownWithTip(tip, 0));
+        }
+
+        tray.AddAgain();
+        // The shell takes the icon while we wait on it: what it shows now is final.
+        std::vector<WineTray::Icon> shown = IconsWithTip(tip);
+        ASSERT_EQ(shown.size(), 1u) << "one icon, not two";
+        EXPECT_EQ(std::memcmp(&tray.GetNotifyIconData(), &before, sizeof(before)), 0) << "added as it was";
+        s_callbacks.clear();
+        WineTray::Post(shown[0], WM_LBUTTONDOWN);
+        ASSERT_TRUE(PumpUntil([] { return !s_callbacks.empty(); })) << "its clicks still reach the owner";
+        EXPECT_EQ(s_callbacks[0], (std::pair<WPARAM, LPARAM>{0, WM_LBUTTONDOWN}));
+
+        tray.Remove();
+        EXPECT_TRUE(ShownWithTip(tip, 0)) << "and it goes as it came";
+    }
+}
+
+TEST_F(TrayIconTest, AddAgainDoesNothingWhileNoIconIsAdded) {
+    const std::wstring tip = Marked(L"not again");
+    CTrayIcon never;
+    never.AddAgain();
+    CTrayIcon removed;
+    removed.Add(m_owner, m_icon.Get(), tip.c_str());
+    ASSERT_TRUE(ShownWithTip(tip, 1));
+    removed.Remove();
+    ASSERT_TRUE(ShownWithTip(tip, 0));
+    removed.AddAgain();
+    EXPECT_TRUE(IconsWithTip(tip).empty());
+    const NOTIFYICONDATAW zero = {};
+    for (const CTrayIcon* tray : {&never, &removed}) {
+        EXPECT_EQ(std::memcmp(&tray->GetNotifyIconData(), &zero, sizeof(zero)), 0);
+        EXPECT_EQ(tray->GetOwner(), nullptr);
+    }
+}
+
+TEST_F(TrayIconTest, TheShellsRestartMessageIsRegisteredByItsName) {
+    const UINT message = TaskbarCreatedMessage();
+    EXPECT_GE(message, 0xC000u) << "a registered message";
+    EXPECT_EQ(message, ::RegisterWindowMessageW(L"TaskbarCreated"));
 }
 
 TEST_F(TrayIconTest, TheDestructorRemovesAnIconStillShown) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "toolkit/win32/activex/ComObject.h"
+#include "toolkit/win32/browser/DocHostCommandTarget.h"
 #include "toolkit/win32/browser/WebBrowserEventHandler.h"
 #include "toolkit/win32/browser/WebBrowserEventSink.h"
 #include "toolkit/win32/browser/WebBrowserHost.h"
@@ -105,6 +106,9 @@ struct RecordingHandler final : CWebBrowserEventHandler {
     int progressChanges = 0;
     int contextMenus = 0;
     int downloads = 0;
+    // The page's own window: each event as "name value".
+    std::vector<std::u16string> windowEvents;
+    std::vector<std::u16string> documentComplete;
 
     HRESULT BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&, VARIANT*&,
                             VARIANT_BOOL*& cancel) override {
@@ -147,6 +151,35 @@ struct RecordingHandler final : CWebBrowserEventHandler {
     }
     HRESULT Download(IMoniker*, IBindCtx*, DWORD, LONG, BINDINFO*, LPCOLESTR, LPCOLESTR, UINT) override {
         ++downloads;
+        return S_OK;
+    }
+    HRESULT NewWindow2(IDispatch** dispatch, VARIANT_BOOL*& cancel) override {
+        windowEvents.push_back(dispatch ? u"NewWindow2" : u"NewWindow2 without a slot");
+        *cancel = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT DocumentComplete(IDispatch*, VARIANT*& url) override {
+        documentComplete.push_back(TextOf(url));
+        return S_OK;
+    }
+    HRESULT TitleChange(BSTR title) override {
+        windowEvents.push_back(u"TitleChange " + TextOf(title));
+        return S_OK;
+    }
+    HRESULT WindowClosing(VARIANT_BOOL isChildWindow, VARIANT_BOOL*& cancel) override {
+        windowEvents.push_back(isChildWindow ? u"WindowClosing child" : u"WindowClosing");
+        *cancel = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT WindowSetLeft(long left) override { return Note(u"WindowSetLeft", left); }
+    HRESULT WindowSetTop(long top) override { return Note(u"WindowSetTop", top); }
+    HRESULT WindowSetWidth(long width) override { return Note(u"WindowSetWidth", width); }
+    HRESULT WindowSetHeight(long height) override { return Note(u"WindowSetHeight", height); }
+
+private:
+    HRESULT Note(const std::u16string& name, long value) {
+        const std::string number = std::to_string(value);
+        windowEvents.push_back(name + u" " + std::u16string(number.begin(), number.end()));
         return S_OK;
     }
 };
@@ -551,6 +584,81 @@ TEST_F(WebBrowserHostTest, TheSiteAnswersAmbientPropertiesHostQuestionsAndDownlo
     EXPECT_EQ(siteWindow, nullptr);
 }
 
+TEST_F(WebBrowserHostTest, TheSitesCommandTargetAnswersOnlyTheScriptErrorQuestion) {
+    CWebBrowserHost host(m_owner);
+    ASSERT_EQ(host.Create(m_parent, kBrowserRect), S_OK);
+    ComPtr<IOleClientSite> site = ClientSiteOf(host.GetWebBrowser2().Get());
+    ASSERT_NE(site, nullptr);
+    ComPtr<IOleCommandTarget> target;
+    ASSERT_EQ(site.As(&target), S_OK) << "the engine looks for it on the client site";
+
+    // The question the engine asks before its "script error" box, with the failing page's
+    // document: S_OK (no box) and a true answer (scripts go on), whatever the out parameter
+    // held before.
+    for (VARIANT before : {VARIANT{}, OfBool(VARIANT_FALSE), OfLong(7)}) {
+        SCOPED_TRACE(testing::Message() << "out parameter of type " << V_VT(&before));
+        VARIANT out = before;
+        VARIANT in = OfLong(0);
+        EXPECT_EQ(
+            target->Exec(&kDocHostCommandGroup, OLECMDID_SHOWSCRIPTERROR, OLECMDEXECOPT_DODEFAULT, &in, &out),
+            S_OK);
+        EXPECT_EQ(V_VT(&out), VT_BOOL);
+        EXPECT_EQ(V_BOOL(&out), VARIANT_TRUE);
+    }
+    EXPECT_EQ(target->Exec(&kDocHostCommandGroup, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, nullptr), S_OK)
+        << "no place for the answer: still no box";
+
+    // Everything else keeps the browser's own handling (a page's alert is a message the engine
+    // shows itself), and the out parameter is left alone.
+    const GUID otherGroup = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const struct {
+        const char* what;
+        const GUID* group;
+        DWORD command;
+        HRESULT expected;
+    } others[] = {
+        {"the message box of alert and confirm", &kDocHostCommandGroup, OLECMDID_SHOWMESSAGE,
+         OLECMDERR_E_NOTSUPPORTED},
+        {"find", &kDocHostCommandGroup, OLECMDID_SHOWFIND, OLECMDERR_E_NOTSUPPORTED},
+        {"print", &kDocHostCommandGroup, OLECMDID_SHOWPRINT, OLECMDERR_E_NOTSUPPORTED},
+        {"a standard command", nullptr, OLECMDID_SETDOWNLOADSTATE, OLECMDERR_E_NOTSUPPORTED},
+        {"the script error's number in the standard group", nullptr, OLECMDID_SHOWSCRIPTERROR,
+         OLECMDERR_E_NOTSUPPORTED},
+        {"another group", &otherGroup, OLECMDID_SHOWSCRIPTERROR, OLECMDERR_E_UNKNOWNGROUP},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.what);
+        VARIANT out = OfLong(42);
+        EXPECT_EQ(target->Exec(other.group, other.command, 0, nullptr, &out), other.expected);
+        EXPECT_EQ(V_VT(&out), VT_I4);
+        EXPECT_EQ(V_I4(&out), 42);
+    }
+
+    // Asked what it supports: only the script error, and only in the host's group.
+    OLECMD asked[] = {{OLECMDID_SHOWSCRIPTERROR, 0xFF}, {OLECMDID_SHOWMESSAGE, 0xFF}};
+    EXPECT_EQ(target->QueryStatus(&kDocHostCommandGroup, 2, asked, nullptr), S_OK);
+    EXPECT_EQ(asked[0].cmdf, DWORD(OLECMDF_SUPPORTED | OLECMDF_ENABLED));
+    EXPECT_EQ(asked[1].cmdf, 0u);
+    OLECMD standard[] = {{OLECMDID_SHOWSCRIPTERROR, 0xFF}};
+    EXPECT_EQ(target->QueryStatus(nullptr, 1, standard, nullptr), S_OK);
+    EXPECT_EQ(standard[0].cmdf, 0u);
+    EXPECT_EQ(target->QueryStatus(&otherGroup, 1, standard, nullptr), OLECMDERR_E_UNKNOWNGROUP);
+    EXPECT_EQ(target->QueryStatus(&kDocHostCommandGroup, 1, nullptr, nullptr), E_POINTER);
+
+    // The control is not made silent: the page's own dialogs still show.
+    VARIANT_BOOL silent = VARIANT_TRUE;
+    ASSERT_EQ(host.GetWebBrowser2()->get_Silent(&silent), S_OK);
+    EXPECT_EQ(silent, VARIANT_FALSE);
+
+    // Held past the host's end it still answers the same; the site hands out no new one.
+    host.Destroy();
+    VARIANT out = {};
+    EXPECT_EQ(target->Exec(&kDocHostCommandGroup, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &out), S_OK);
+    EXPECT_EQ(V_BOOL(&out), VARIANT_TRUE);
+    ComPtr<IOleCommandTarget> late;
+    EXPECT_EQ(site.As(&late), E_NOINTERFACE);
+}
+
 TEST_F(WebBrowserHostTest, EventsReachTheHandlerByDispatchId) {
     m_owner.name = u"GameBrowser";
     CWebBrowserHost host(m_owner);
@@ -604,9 +712,42 @@ TEST_F(WebBrowserHostTest, EventsReachTheHandlerByDispatchId) {
     EXPECT_EQ(m_handler.stateCommand, CSC_NAVIGATEBACK);
     EXPECT_EQ(m_handler.stateEnabled, VARIANT_TRUE);
 
-    // Accepted and ignored; DocumentComplete finds no document under Wine and does nothing.
+    // Accepted and ignored; DocumentComplete finds no document under Wine to restyle, and
+    // goes on to the handler.
     EXPECT_EQ(Fire(sink.Get(), DISPID_STATUSTEXTCHANGE, {OfBstr(url.Get())}), S_OK);
     EXPECT_EQ(Fire(sink.Get(), DISPID_DOCUMENTCOMPLETE, {OfDispatch(page), ByRef(&urlValue)}), S_OK);
+    EXPECT_EQ(m_handler.documentComplete, std::vector<std::u16string>{u"http://127.0.0.1/game"});
+
+    // The page's own window. Numbers come as whatever integer type the browser likes.
+    IDispatch* olderNewWindow = nullptr;
+    cancel = VARIANT_FALSE;
+    EXPECT_EQ(Fire(sink.Get(), DISPID_NEWWINDOW2, {ByRef(&olderNewWindow), ByRef(&cancel)}), S_OK);
+    EXPECT_EQ(cancel, VARIANT_TRUE);
+    const UniqueBstr title(u"Pay");
+    EXPECT_EQ(Fire(sink.Get(), DISPID_TITLECHANGE, {OfBstr(title.Get())}), S_OK);
+    cancel = VARIANT_FALSE;
+    EXPECT_EQ(Fire(sink.Get(), DISPID_WINDOWCLOSING, {OfBool(VARIANT_FALSE), ByRef(&cancel)}), S_OK);
+    EXPECT_EQ(cancel, VARIANT_TRUE);
+    VARIANT unsignedWidth;
+    ::VariantInit(&unsignedWidth);
+    V_VT(&unsignedWidth) = VT_UI4;
+    V_UI4(&unsignedWidth) = 640;
+    EXPECT_EQ(Fire(sink.Get(), DISPID_WINDOWSETLEFT, {OfLong(-20)}), S_OK);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_WINDOWSETTOP, {OfLong(30)}), S_OK);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_WINDOWSETWIDTH, {unsignedWidth}), S_OK);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_WINDOWSETHEIGHT, {OfLong(480)}), S_OK);
+    EXPECT_EQ(m_handler.windowEvents,
+              (std::vector<std::u16string>{u"NewWindow2", u"TitleChange Pay", u"WindowClosing",
+                                           u"WindowSetLeft -20", u"WindowSetTop 30", u"WindowSetWidth 640",
+                                           u"WindowSetHeight 480"}));
+    // The same events got wrong are refused before they reach the handler.
+    EXPECT_EQ(Fire(sink.Get(), DISPID_NEWWINDOW2, {ByRef(&olderNewWindow)}), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_WINDOWCLOSING, {OfBool(VARIANT_FALSE)}), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_WINDOWSETWIDTH, {}), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_TITLECHANGE, {}), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Fire(sink.Get(), DISPID_DOCUMENTCOMPLETE, {OfDispatch(page)}), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(m_handler.windowEvents.size(), 7u);
+    EXPECT_EQ(m_handler.documentComplete.size(), 1u);
 
     // Refused: events we do not pass on, calls for an interface, calls that get an event wrong.
     EXPECT_EQ(Fire(sink.Get(), DISPID_PROGRESSCHANGE, {OfLong(1), OfLong(2)}), DISP_E_MEMBERNOTFOUND);

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/win32/RealPointer.h"
 #include "toolkit/core/controls/ButtonUI.h"
 #include "toolkit/core/controls/ControlUI.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
@@ -43,13 +45,6 @@ COLORREF ColourOf(uint32_t opaquePixel) {
     return RGB((opaquePixel >> 16) & 0xFF, (opaquePixel >> 8) & 0xFF, opaquePixel & 0xFF);
 }
 
-struct WindowHandleTraits {
-    using Handle = HWND;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::DestroyWindow(h); }
-};
-using UniqueWindow = UniqueHandle<WindowHandleTraits>;
-
 // --- Waiting and reading back ------------------------------------------------------------------
 
 // Dispatches this thread's messages until done() holds; false when it still does not after
@@ -69,27 +64,16 @@ bool PumpUntil(const std::function<bool()>& done) {
     }
 }
 
-struct ScreenDcTraits {
-    using Handle = HDC;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::ReleaseDC(nullptr, h); }
-};
-
 // What the screen shows at a point, all windows composed.
 COLORREF ScreenPixel(POINT screen) {
-    UniqueHandle<ScreenDcTraits> dc(::GetDC(nullptr));
+    const WindowDc dc(nullptr);
     return ::GetPixel(dc.Get(), screen.x, screen.y);
 }
 
-bool RunningUnderWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+using real_pointer::RunningUnderWine;
+using real_pointer::StartUnixProgram;
 
-// --- Mouse input --------------------------------------------------------------------------------
-
-void Inject(std::vector<INPUT> inputs) {
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
+// --- Mouse input ---------------------------------------------------------------------------------
 
 INPUT MouseInput(DWORD flags, POINT screen = {}) {
     INPUT input = {};
@@ -116,6 +100,40 @@ INPUT Release() {
     return MouseInput(MOUSEEVENTF_LEFTUP);
 }
 
+POINT ScreenPointOf(const INPUT& move) {
+    const LONG width = ::GetSystemMetrics(SM_CXSCREEN);
+    const LONG height = ::GetSystemMetrics(SM_CYSCREEN);
+    return {static_cast<LONG>(static_cast<int64_t>(move.mi.dx) * width / 65536),
+            static_cast<LONG>(static_cast<int64_t>(move.mi.dy) * height / 65536)};
+}
+
+// The user's own mouse, moved and pressed. On Windows that is SendInput. Under Wine in a
+// virtual desktop, SendInput moves the X pointer too, and the desktop's process, which owns
+// the X window under the pointer, reports that move once more, late: a move injected before
+// an earlier one has come back this way is undone by it. There the gesture goes through the
+// X server (xdotool), as a real pointer's would, and this waits until Wine has seen the
+// pointer arrive.
+void Inject(std::vector<INPUT> inputs) {
+    if (!RunningUnderWine()) {
+        ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        return;
+    }
+    std::wstring command = L"/usr/bin/xdotool";
+    std::optional<POINT> lastMove;
+    for (const INPUT& input : inputs) {
+        if (input.mi.dwFlags & MOUSEEVENTF_MOVE) {
+            lastMove = ScreenPointOf(input);
+            command += L" mousemove " + std::to_wstring(lastMove->x) + L" " + std::to_wstring(lastMove->y);
+        }
+        if (input.mi.dwFlags & MOUSEEVENTF_LEFTDOWN) command += L" mousedown 1";
+        if (input.mi.dwFlags & MOUSEEVENTF_LEFTUP) command += L" mouseup 1";
+    }
+    StartUnixProgram(command);
+    if (lastMove) {
+        PumpUntil([&] { return real_pointer::CursorAt(*lastMove); });
+    }
+}
+
 // A left click at a screen point as the user's own mouse makes it. On Windows that is
 // SendInput. Wine's server places injected input by window rectangles and regions only: it
 // knows nothing of the alpha a layered window pushed, so SendInput (and WindowFromPoint) find
@@ -128,16 +146,8 @@ void ClickAsThePointer(POINT screen) {
         Inject({MoveTo(screen), Press(), Release()});
         return;
     }
-    wchar_t command[128] = {};
-    swprintf(command, 128, L"/usr/bin/xdotool mousemove --sync %ld %ld click 1", screen.x, screen.y);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(
-        ::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        << "xdotool could not be started";
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
+    StartUnixProgram(L"/usr/bin/xdotool mousemove --sync " + std::to_wstring(screen.x) + L" " +
+                     std::to_wstring(screen.y) + L" click 1");
 }
 
 // --- What UpdateLayeredWindow is handed ----------------------------------------------------------

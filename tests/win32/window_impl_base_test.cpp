@@ -10,6 +10,7 @@
 
 #include "toolkit/core/archive/ResourceArchive.h"
 #include "toolkit/core/controls/ControlUI.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
 #include "toolkit/win32/window/WindowImplBase.h"
 
 namespace {
@@ -138,13 +139,15 @@ void CALLBACK ReportBoxAndAnswer(HWND, UINT, UINT_PTR timer, DWORD) {
     wchar_t caption[64] = {};
     ::GetWindowTextW(::GetDlgItem(g_box, 0xFFFF), text, 256);
     ::GetWindowTextW(g_box, caption, 64);
-    HANDLE file = ::CreateFileW(g_reportPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        const std::wstring report = std::wstring(text) + L"|" + caption;
-        DWORD written = 0;
-        ::WriteFile(file, report.data(), static_cast<DWORD>(report.size() * sizeof(wchar_t)), &written,
-                    nullptr);
-        ::CloseHandle(file);
+    {
+        const UniqueFileHandle file(
+            ::CreateFileW(g_reportPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        if (file) {
+            const std::wstring report = std::wstring(text) + L"|" + caption;
+            DWORD written = 0;
+            ::WriteFile(file.Get(), report.data(), static_cast<DWORD>(report.size() * sizeof(wchar_t)),
+                        &written, nullptr);
+        }
     }
     ::PostMessageW(g_box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
@@ -182,24 +185,27 @@ TEST(SkinnedWindowEnd, ALayoutThatCannotBeBuiltShowsTheBoxAndEndsWithExitCodeOne
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
+    PROCESS_INFORMATION started = {};
     ASSERT_TRUE(::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &process));
+                                 &startup, &started));
     ::SetEnvironmentVariableW(kBrokenLayoutChildVariable, nullptr);
-    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
     DWORD exitCode = 0;
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    {
+        const UniqueKernelHandle process(started.hProcess);
+        const UniqueKernelHandle thread(started.hThread);
+        ASSERT_EQ(::WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0);
+        ::GetExitCodeProcess(process.Get(), &exitCode);
+    }
     EXPECT_EQ(exitCode, 1u);
 
-    HANDLE file =
-        ::CreateFileW(reportPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "no message box was shown";
     wchar_t buffer[256] = {};
-    DWORD read = 0;
-    ::ReadFile(file, buffer, sizeof(buffer) - sizeof(wchar_t), &read, nullptr);
-    ::CloseHandle(file);
+    {
+        const UniqueFileHandle file(::CreateFileW(reportPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << "no message box was shown";
+        DWORD read = 0;
+        ::ReadFile(file.Get(), buffer, sizeof(buffer) - sizeof(wchar_t), &read, nullptr);
+    }
     ::DeleteFileW(reportPath.c_str());
     EXPECT_EQ(std::wstring(buffer), L"加载资源文件失败|Duilib");
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tools/kit/KitCommand.h"
+#include "tools/kit/PrintableText.h"
 
 namespace {
 
@@ -20,14 +21,17 @@ bool ReadSide(std::string_view digits, int& side) {
 }  // namespace
 
 SIZE ParseClientSize(const std::string& text, int smallest, const char* option) {
-    const std::string what = std::string(option) + " '" + text + "'";
+    const std::string what = std::string(option) + " '" + PrintableText(text) + "'";
     const std::size_t cross = text.find('x');
-    SIZE size{0, 0};
-    if (cross == std::string::npos || !ReadSide(std::string_view(text).substr(0, cross), size.cx) ||
-        !ReadSide(std::string_view(text).substr(cross + 1), size.cy)) {
+    // Read as int: SIZE's sides are LONG on Windows.
+    int width = 0;
+    int height = 0;
+    if (cross == std::string::npos || !ReadSide(std::string_view(text).substr(0, cross), width) ||
+        !ReadSide(std::string_view(text).substr(cross + 1), height)) {
         throw KitFailure{kExitBadInput, what + ": expected WIDTHxHEIGHT in pixels, such as 1286x768"};
     }
-    for (const int side : {size.cx, size.cy}) {
+    const SIZE size{width, height};
+    for (const int side : {width, height}) {
         if (side < smallest || side > kLargestClientSide) {
             throw KitFailure{kExitBadInput, what + ": each side must be from " + std::to_string(smallest) +
                                                 " to " + std::to_string(kLargestClientSide) + " pixels"};

@@ -7,6 +7,7 @@
 
 #include "toolkit/core/image/ImageDecoder.h"
 #include "tools/kit/KitCommand.h"
+#include "tools/kit/PrintableText.h"
 #include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'
 constexpr uint32_t kOpaqueAlpha = 255;
 
 [[noreturn]] void Refuse(const fs::path& path, const std::string& what) {
-    throw KitFailure{kExitBadInput, "icon '" + path.string() + "': " + what};
+    throw KitFailure{kExitBadInput, "icon '" + PrintableText(path.string()) + "': " + what};
 }
 
 uint16_t Read16(const std::vector<uint8_t>& bytes, std::size_t at) {
@@ -199,7 +200,7 @@ ImageBitmap DecodeDib(const fs::path& path, const std::vector<uint8_t>& bytes, c
 }  // namespace
 
 ImageBitmap ReadIconFile(const fs::path& path, int wanted) {
-    const std::vector<uint8_t> bytes = ReadWholeFile(path, "icon");
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, "icon", kLargestIconFile);
     const std::vector<IconEntry> entries = ReadDirectory(path, bytes);
     const IconEntry& entry = PickEntry(entries, wanted);
     if (IsPng(bytes, entry)) {
@@ -210,4 +211,33 @@ ImageBitmap ReadIconFile(const fs::path& path, int wanted) {
         return bitmap;
     }
     return DecodeDib(path, bytes, entry);
+}
+
+std::vector<IconImage> ReadIconFileImages(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::vector<IconImage> images;
+    const std::vector<IconEntry> entries = ReadDirectory(path, bytes);
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const IconEntry& entry = entries[index];
+        if (IsPng(bytes, entry)) {
+            ImageBitmap bitmap;
+            bool hasAlpha = false;
+            if (!DecodeImage(bytes.data() + entry.offset, entry.size, 0, bitmap, hasAlpha))
+                Refuse(path, "image " + std::to_string(index + 1) + "'s PNG cannot be decoded");
+        } else {
+            DecodeDib(path, bytes, entry);
+        }
+        // The directory's own fields, as a group resource repeats them.
+        const std::size_t at = kDirectorySize + index * kDirectoryEntrySize;
+        IconImage image;
+        image.width = bytes[at];
+        image.height = bytes[at + 1];
+        image.colourCount = bytes[at + 2];
+        image.reserved = bytes[at + 3];
+        image.planes = Read16(bytes, at + 4);
+        image.bitCount = Read16(bytes, at + 6);
+        image.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(entry.offset),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(entry.offset + entry.size));
+        images.push_back(std::move(image));
+    }
+    return images;
 }

@@ -3,10 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/core/text/TrueTypeTextRenderer.h"
 #include "toolkit/core/text/Utf8.h"
 #include "tools/kit/KitCommand.h"
+#include "tools/kit/KitFonts.h"
 #include "tools/kit/LayoutBuild.h"
+#include "tools/kit/PrintableText.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ ImageByteSource ImagesOf(const LayoutSource& layout) {
 }  // namespace
 
 KitWindow::KitWindow(const LayoutSource& layout) : m_manager(ImagesOf(layout)) {
-    m_manager.SetTextRenderer(std::make_unique<TrueTypeTextRenderer>());
+    m_manager.SetTextRenderer(MakeKitTextRenderer());
     LayoutBuild build(Utf8ToUtf16(layout.name), layout.read, m_manager);
     if (!build.Ok()) {
-        throw KitFailure{kExitRejected, "the launcher cannot build layout '" + layout.name +
+        throw KitFailure{kExitRejected, "the launcher cannot build layout '" + PrintableText(layout.name) +
                                             "': " + build.Reason() + " at: " + build.Location()};
     }
     m_manager.AttachDialog(build.TakeRoot());
@@ -36,7 +37,7 @@ CControlUI& KitWindow::Control(std::string_view name, std::string_view option) {
     CControlUI* control = m_manager.FindControl(Utf8ToUtf16(name));
     if (!control) {
         throw KitFailure{kExitBadInput,
-                         std::string(option) + " " + std::string(name) +
+                         std::string(option) + " " + PrintableText(name) +
                              ": the layout has no control of that name (names are compared exactly)"};
     }
     return *control;

@@ -2,6 +2,7 @@
 
 #include "toolkit/core/markup/DialogBuilder.h"
 #include "toolkit/core/text/Utf8.h"
+#include "tools/kit/PrintableText.h"
 
 LayoutBuild::LayoutBuild(std::u16string_view entryName, const ZipEntryRead& read,
                          CPaintManagerCore& manager) {
@@ -29,25 +30,5 @@ std::string LayoutBuild::Reason() const {
 }
 
 std::string LayoutBuild::Location() const {
-    std::string line;
-    for (char ch : Utf16ToUtf8(m_location)) {
-        switch (ch) {
-            case '\r':
-                line += "\\r";
-                break;
-            case '\n':
-                line += "\\n";
-                break;
-            case '\t':
-                line += "\\t";
-                break;
-            case '\\':
-                line += "\\\\";
-                break;
-            default:
-                line += ch;
-                break;
-        }
-    }
-    return line;
+    return PrintableText(Utf16ToUtf8(m_location));
 }

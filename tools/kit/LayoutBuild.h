@@ -32,8 +32,8 @@ public:
 
     // Why the launcher would not build it, in UTF-8; empty when it would.
     std::string Reason() const;
-    // The text at the failure point, made fit for one line: CR, LF and TAB are written as
-    // \r, \n and \t, and a backslash as two.
+    // The text at the failure point, made fit for one line and safe for a terminal (see
+    // PrintableText: CR, LF and TAB are written as \r, \n and \t, other controls escaped).
     std::string Location() const;
 
 private:

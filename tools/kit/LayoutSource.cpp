@@ -1,13 +1,11 @@
 #include "tools/kit/LayoutSource.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "toolkit/core/text/Utf8.h"
 #include "tools/kit/KitCommand.h"
 #include "tools/kit/ProjectTree.h"
+#include "tools/kit/Utf8Path.h"
 #include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
@@ -23,8 +21,8 @@ ZipEntryRead Failed(ZipReadStatus status, std::string detail) {
 
 // The skin whose entries and images a command uses; one that cannot even be opened is of no
 // use to it (`skin check` is the command that reports on such a package).
-SkinPackage OpenSkin(const fs::path& path) {
-    SkinPackage skin = SkinPackage::Open(path);
+SkinPackage OpenSkin(const fs::path& path, const AnsiCodePage& codePage) {
+    SkinPackage skin = SkinPackage::Open(path, codePage);
     if (!skin.ArchiveProblem().empty()) {
         throw KitFailure{kExitBadInput, "the skin " + Quoted(path.string()) +
                                             " is no skin package: " + skin.ArchiveProblem()};
@@ -32,16 +30,17 @@ SkinPackage OpenSkin(const fs::path& path) {
     return skin;
 }
 
-SkinPackage OpenSkin(const std::optional<std::string>& skinPath) {
-    return OpenSkin(skinPath ? fs::path(*skinPath) : ProjectFile("skin", "--skin"));
+SkinPackage OpenSkin(const std::optional<std::string>& skinPath, const AnsiCodePage& codePage) {
+    return OpenSkin(skinPath ? Utf8Path(*skinPath) : ProjectFile("skin", "--skin"), codePage);
 }
 
-LayoutSource FromFile(const fs::path& file, const std::optional<std::string>& skinPath) {
+LayoutSource FromFile(const fs::path& file, const std::optional<std::string>& skinPath,
+                      const AnsiCodePage& codePage) {
     LayoutSource source;
     source.name = file.string();
     source.read = ReadLayoutFile(file);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    source.images = skinPath ? OpenSkin(skinPath) : OpenSkin(folder);
+    source.images = skinPath ? OpenSkin(skinPath, codePage) : OpenSkin(folder, codePage);
     return source;
 }
 
@@ -49,36 +48,25 @@ LayoutSource FromFile(const fs::path& file, const std::optional<std::string>& sk
 
 ZipEntryRead ReadLayoutFile(const fs::path& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (!fs::exists(status))
+    if (!fs::exists(fs::symlink_status(path, error)))
         throw KitFailure{kExitBadInput, "layout " + Quoted(path.string()) + " does not exist"};
-    if (!fs::is_regular_file(status))
-        throw KitFailure{kExitBadInput, "layout " + Quoted(path.string()) + " is not a file"};
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error)
-        throw KitFailure{kExitBadInput,
-                         "cannot read layout " + Quoted(path.string()) + ": " + error.message()};
-    if (size == 0) return Failed(ZipReadStatus::Empty, Quoted(path.string()) + " is empty");
-    if (size > kLayoutSizeLimit) {
-        return Failed(ZipReadStatus::TooLarge, Quoted(path.string()) + " holds " + std::to_string(size) +
-                                                   " bytes, more than " + std::to_string(kLayoutSizeLimit));
+    BoundedFile file = ReadBoundedFile(path, "layout", kLayoutSizeLimit);
+    if (file.tooLarge) {
+        return Failed(ZipReadStatus::TooLarge,
+                      Quoted(path.string()) + " " + TooLargeText(file, kLayoutSizeLimit));
     }
-    std::ifstream in(path, std::ios::binary);
+    if (file.bytes.empty()) return Failed(ZipReadStatus::Empty, Quoted(path.string()) + " is empty");
     ZipEntryRead read;
-    read.bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(read.bytes.data()), static_cast<std::streamsize>(size));
-    if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
-        throw KitFailure{kExitBadInput,
-                         "cannot read layout " + Quoted(path.string()) + ": " + std::strerror(errno)};
-    }
+    read.bytes = std::move(file.bytes);
     read.status = ZipReadStatus::Ok;
     return read;
 }
 
-LayoutSource ChooseLayout(const std::string& layout, const std::optional<std::string>& skinPath) {
-    if (layout.find('/') != std::string::npos) return FromFile(layout, skinPath);
+LayoutSource ChooseLayout(const std::string& layout, const std::optional<std::string>& skinPath,
+                          const AnsiCodePage& codePage) {
+    if (Utf8Path(layout).has_parent_path()) return FromFile(Utf8Path(layout), skinPath, codePage);
 
-    SkinPackage skin = OpenSkin(skinPath);
+    SkinPackage skin = OpenSkin(skinPath, codePage);
     const std::u16string entryName = Utf8ToUtf16(layout);
     if (skin.Find(entryName)) {
         LayoutSource source;
@@ -88,13 +76,18 @@ LayoutSource ChooseLayout(const std::string& layout, const std::optional<std::st
         return source;
     }
     std::error_code error;
-    if (fs::is_regular_file(layout, error)) return FromFile(layout, skinPath);
+    if (fs::is_regular_file(Utf8Path(layout), error)) return FromFile(Utf8Path(layout), skinPath, codePage);
+    const std::string unwritable = codePage.Encode(entryName)
+                                       ? ""
+                                       : " (code page " + std::to_string(codePage.Number()) +
+                                             " has no form for that name, so the launcher cannot look it up)";
     throw KitFailure{kExitBadInput, "the skin " + Quoted(skin.Path().string()) + " holds no layout " +
-                                        Quoted(layout) + ", and there is no such file"};
+                                        Quoted(layout) + unwritable + ", and there is no such file"};
 }
 
-LayoutSource LauncherLayout(const std::string& entryName, const std::optional<std::string>& skinPath) {
-    SkinPackage skin = OpenSkin(skinPath);
+LayoutSource LauncherLayout(const std::string& entryName, const std::optional<std::string>& skinPath,
+                            const AnsiCodePage& codePage) {
+    SkinPackage skin = OpenSkin(skinPath, codePage);
     LayoutSource source;
     source.name = entryName;
     source.read = skin.ReadLayout(Utf8ToUtf16(entryName));

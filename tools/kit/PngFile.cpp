@@ -5,6 +5,7 @@
 
 #include "tools/kit/FileReplacement.h"
 #include "tools/kit/KitCommand.h"
+#include "tools/kit/StraightAlpha.h"
 
 // The one translation unit of the kit that holds stb_image_write; it writes to memory only.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -25,15 +26,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRgbaChannels = 4;
-constexpr uint32_t kOpaqueAlpha = 255;
 
 constexpr fs::perms kPictureMode =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
-
-uint8_t Unpremultiplied(uint32_t channel, uint32_t alpha) {
-    const uint32_t straight = (channel * kOpaqueAlpha + alpha / 2) / alpha;
-    return static_cast<uint8_t>(straight > kOpaqueAlpha ? kOpaqueAlpha : straight);
-}
 
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::string*>(context);
@@ -76,5 +71,5 @@ std::string EncodePng(const Surface& surface) {
 }
 
 void WritePngFile(const fs::path& path, const Surface& surface) {
-    ReplaceFileContents(path, EncodePng(surface), kPictureMode);
+    ReplaceFileContents(path, EncodePng(surface), FileMode{kPictureMode});
 }

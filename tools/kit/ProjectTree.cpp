@@ -7,23 +7,21 @@
 #include "launcher/LauncherNames.h"
 #include "toolkit/core/text/Utf8.h"
 #include "tools/kit/KitCommand.h"
+#include "tools/kit/OwnExecutable.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Where the running executable lies, as the kernel knows it.
-constexpr const char* kOwnExecutableLink = "/proc/self/exe";
 
 // What marks the project tree: the game layout in its skin folder, and its shipped settings.
 constexpr const char* kSkinFolder = "skin";
 constexpr const char* kSettingsMark = "res/settings.xml";
 
 std::optional<fs::path> FindProjectTree() {
+    const std::optional<fs::path> executable = OwnExecutablePath();
+    if (!executable) return std::nullopt;
     std::error_code error;
-    const fs::path executable = fs::read_symlink(kOwnExecutableLink, error);
-    if (error) return std::nullopt;
-    for (fs::path folder = executable.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+    for (fs::path folder = executable->parent_path(); !folder.empty(); folder = folder.parent_path()) {
         if (fs::is_regular_file(folder / kSkinFolder / Utf16ToUtf8(kGameLayoutFile), error) &&
             fs::is_regular_file(folder / kSettingsMark, error))
             return folder;

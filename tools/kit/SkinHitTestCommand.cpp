@@ -6,7 +6,9 @@
 #include <string>
 
 #include "toolkit/core/window/HitTest.h"
+#include "tools/kit/AnsiCodePage.h"
 #include "tools/kit/ClientSizeArgument.h"
+#include "tools/kit/DecimalArgument.h"
 #include "tools/kit/KitCommand.h"
 #include "tools/kit/KitWindow.h"
 #include "tools/kit/LayoutSource.h"
@@ -18,10 +20,12 @@ namespace {
 struct HitTestOptions {
     std::string layout;
     std::string size;
-    int x = 0;
-    int y = 0;
+    // As written: the command line parser would take "" for 0 and "0x10" for 16.
+    std::string x;
+    std::string y;
     bool maximized = false;
     std::optional<std::string> skin;
+    std::string codePage;
 };
 
 // The Windows names of the answers.
@@ -52,10 +56,12 @@ const char* HitTestName(HitTestCode code) {
 }
 
 void RunSkinHitTest(const HitTestOptions& options) {
+    const AnsiCodePage codePage = AnsiCodePage::FromArgument(options.codePage);
     const SIZE client = ParseClientSize(options.size, 0);
-    KitWindow window(ChooseLayout(options.layout, options.skin));
+    const POINT point{ParseDecimalArgument(options.x, "X"), ParseDecimalArgument(options.y, "Y")};
+    KitWindow window(ChooseLayout(options.layout, options.skin, codePage));
     window.LayOut(client);
-    const HitTestCode code = window.Manager().HitTest(POINT{options.x, options.y}, client, options.maximized);
+    const HitTestCode code = window.Manager().HitTest(point, client, options.maximized);
     std::printf("%s\n", HitTestName(code));
 }
 
@@ -67,12 +73,13 @@ void SetupSkinHitTest(CLI::App& root) {
     command
         ->add_option("LAYOUT", options->layout, "an entry of the skin (login.xml) or a path to a layout file")
         ->required();
-    command->add_option("X", options->x, "the point's x in client coordinates")->required();
-    command->add_option("Y", options->y, "the point's y in client coordinates")->required();
+    command->add_option("X", options->x, "the point's x in client coordinates, in decimal")->required();
+    command->add_option("Y", options->y, "the point's y in client coordinates, in decimal")->required();
     command->add_option("--size", options->size, "the client area, WIDTHxHEIGHT in pixels (637x523)")
         ->required();
     command->add_flag("--maximized", options->maximized, "the window is maximized: no resize borders");
     command->add_option("--skin", options->skin, kSkinOptionHelp);
+    AddCodePageOption(*command, options->codePage);
     command->footer(
         "Prints one of HTCLIENT, HTCAPTION, HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM,\n"
         "HTBOTTOMLEFT, HTBOTTOMRIGHT. The layout's own caption band and size box decide (the launcher's "

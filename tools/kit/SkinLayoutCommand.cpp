@@ -10,10 +10,12 @@
 
 #include "toolkit/core/controls/ContainerUI.h"
 #include "toolkit/core/text/Utf8.h"
+#include "tools/kit/AnsiCodePage.h"
 #include "tools/kit/ClientSizeArgument.h"
 #include "tools/kit/KitCommand.h"
 #include "tools/kit/KitWindow.h"
 #include "tools/kit/LayoutSource.h"
+#include "tools/kit/PrintableText.h"
 #include "tools/kit/ProjectTree.h"
 #include "tools/kit/SkinCommandGroup.h"
 
@@ -25,6 +27,7 @@ struct LayoutOptions {
     std::string layout;
     std::string size;
     std::optional<std::string> skin;
+    std::string codePage;
 };
 
 Json RectJson(const RECT& rect) {
@@ -77,8 +80,9 @@ std::vector<Json> ControlsJson(const CControlUI& root) {
 }
 
 void RunSkinLayout(const LayoutOptions& options) {
+    const AnsiCodePage codePage = AnsiCodePage::FromArgument(options.codePage);
     const SIZE client = ParseClientSize(options.size, 0);
-    KitWindow window(ChooseLayout(options.layout, options.skin));
+    KitWindow window(ChooseLayout(options.layout, options.skin, codePage));
     window.LayOut(client);
 
     // One control to a line: the list stays readable and diffs well.
@@ -88,7 +92,8 @@ void RunSkinLayout(const LayoutOptions& options) {
         text += (i == 0 ? "\n  " : ",\n  ") + controls[i].dump();
     }
     text += "\n ]}\n";
-    std::fputs(text.c_str(), stdout);
+    // Control names come from the layout: the dump escapes C0 controls, not DEL or C1.
+    std::fputs(PrintableJson(text).c_str(), stdout);
 }
 
 void SetupSkinLayout(CLI::App& root) {
@@ -102,6 +107,7 @@ void SetupSkinLayout(CLI::App& root) {
     command->add_option("--size", options->size, "the client area, WIDTHxHEIGHT in pixels (1286x768)")
         ->required();
     command->add_option("--skin", options->skin, kSkinOptionHelp);
+    AddCodePageOption(*command, options->codePage);
     command->footer(
         "Prints {\"window\": {\"size\", \"caption\", \"sizebox\", \"roundcorner\", \"bktrans\"}, "
         "\"controls\": [...]}:\n"

@@ -1,43 +1,23 @@
 #include "tools/kit/SkinPackage.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
+#include "toolkit/core/text/Utf8.h"
 #include "tools/kit/KitCommand.h"
+#include "tools/kit/Utf8Path.h"
 #include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The launcher looks entries up through a MAX_PATH buffer: a name this long is never found.
-constexpr std::size_t kShortestUnfindableName = 256;
-
-// The stored side of the comparison: ASCII letters folded, every other byte as it is.
-std::string FoldedStoredName(std::string_view stored) {
-    std::string folded(stored);
-    for (char& ch : folded) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return folded;
-}
-
-// The requested side: taken as single bytes, backslashes as slashes, ASCII letters folded.
-// Nothing when the launcher could never find such a name.
-std::optional<std::string> FoldedRequestedName(std::u16string_view requested) {
-    if (requested.size() >= kShortestUnfindableName) return std::nullopt;
-    std::string folded;
-    folded.reserve(requested.size());
-    for (char16_t unit : requested) {
-        if (unit > 0xFF) return std::nullopt;
-        char ch = static_cast<char>(unit);
-        if (ch == '\\') ch = '/';
-        folded += ch;
-    }
-    return FoldedStoredName(folded);
+// A folder file's name as `skin pack` would store it: its UTF-8 name in the code page;
+// nothing when it is not UTF-8 or the code page has no form for it.
+std::optional<std::string> NameInCodePage(const std::string& fileName, const AnsiCodePage& codePage) {
+    const std::u16string name = Utf8ToUtf16(fileName);
+    if (Utf16ToUtf8(name) != fileName) return std::nullopt;
+    return codePage.Encode(name);
 }
 
 ZipEntryRead Failed(ZipReadStatus status, std::string detail) {
@@ -49,36 +29,34 @@ ZipEntryRead Failed(ZipReadStatus status, std::string detail) {
 
 // Reads a file of the folder as if it were an entry: the same statuses, in the same order.
 ZipEntryRead ReadFolderFile(const fs::path& file, ZipSizeLimit limit) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error)
-        return Failed(ZipReadStatus::CannotUnzip,
-                      "cannot read " + Quoted(file.string()) + ": " + error.message());
-    if (size == 0) return Failed(ZipReadStatus::Empty, Quoted(file.string()) + " is empty");
-    const std::uintmax_t largest = limit == ZipSizeLimit::Layout ? kLayoutSizeLimit : kLargestEntrySize;
-    if (size > largest) {
-        return Failed(ZipReadStatus::TooLarge, Quoted(file.string()) + " holds " + std::to_string(size) +
-                                                   " bytes, more than " + std::to_string(largest));
+    const std::size_t largest = limit == ZipSizeLimit::Layout ? kLayoutSizeLimit : kLargestEntrySize;
+    BoundedFile read;
+    try {
+        read = ReadBoundedFile(file, "", largest);
+    } catch (const KitFailure& failure) {
+        return Failed(ZipReadStatus::CannotUnzip, failure.message);
     }
-    std::ifstream in(file, std::ios::binary);
-    ZipEntryRead read;
-    read.bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(read.bytes.data()), static_cast<std::streamsize>(size));
-    if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
-        return Failed(ZipReadStatus::CannotUnzip,
-                      "cannot read " + Quoted(file.string()) + ": " + std::strerror(errno));
-    }
-    read.status = ZipReadStatus::Ok;
-    return read;
+    if (read.tooLarge)
+        return Failed(ZipReadStatus::TooLarge, Quoted(file.string()) + " " + TooLargeText(read, largest));
+    if (read.bytes.empty()) return Failed(ZipReadStatus::Empty, Quoted(file.string()) + " is empty");
+    ZipEntryRead entry;
+    entry.bytes = std::move(read.bytes);
+    entry.status = ZipReadStatus::Ok;
+    return entry;
 }
 
 }  // namespace
 
 struct SkinPackage::Contents {
+    explicit Contents(const AnsiCodePage& page) : codePage(page) {}
+
     Kind kind = Kind::Folder;
     fs::path path;
-    // Folder: the regular files at its root, sorted by name.
+    AnsiCodePage codePage;
+    // Folder: the regular files at its root, sorted by name, and each one's name in the code
+    // page (nothing where it has none).
     std::vector<std::string> files;
+    std::vector<std::optional<std::string>> filesInCodePage;
     // Archive: its bytes, and the archive reading them in place (so the bytes never move
     // once it is open).
     std::vector<std::uint8_t> bytes;
@@ -88,14 +66,15 @@ struct SkinPackage::Contents {
     std::optional<std::string> Find(std::u16string_view name) const {
         if (kind == Kind::Archive) {
             if (!archive) return std::nullopt;
-            const std::optional<std::size_t> index = archive->Find(name);
+            const std::optional<std::size_t> index = archive->Find(name, codePage);
             if (!index) return std::nullopt;
             return archive->Entries()[*index].name;
         }
-        const std::optional<std::string> wanted = FoldedRequestedName(name);
-        if (!wanted) return std::nullopt;
-        for (const std::string& file : files) {
-            if (FoldedStoredName(file) == *wanted) return file;
+        const std::optional<std::string> key = CZipArchive::LookupKey(name, codePage);
+        if (!key) return std::nullopt;
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            const std::optional<std::string>& stored = filesInCodePage[index];
+            if (stored && CZipArchive::MatchesKey(*stored, *key)) return files[index];
         }
         return std::nullopt;
     }
@@ -103,12 +82,12 @@ struct SkinPackage::Contents {
     ZipEntryRead Read(std::u16string_view name, ZipSizeLimit limit) const {
         if (kind == Kind::Archive) {
             if (!archive) return Failed(ZipReadStatus::CannotOpen, archiveProblem);
-            return archive->Read(name, limit);
+            return archive->Read(name, limit, codePage);
         }
         const std::optional<std::string> stored = Find(name);
         if (!stored)
             return Failed(ZipReadStatus::NotFound, "no file of that name in " + Quoted(path.string()));
-        return ReadFolderFile(path / *stored, limit);
+        return ReadFolderFile(path / Utf8Path(*stored), limit);
     }
 
     ZipEntryRead ReadStored(const std::string& storedName, ZipSizeLimit limit) const {
@@ -116,7 +95,7 @@ struct SkinPackage::Contents {
             if (std::find(files.begin(), files.end(), storedName) == files.end())
                 return Failed(ZipReadStatus::NotFound,
                               "no file " + Quoted(storedName) + " in " + Quoted(path.string()));
-            return ReadFolderFile(path / storedName, limit);
+            return ReadFolderFile(path / Utf8Path(storedName), limit);
         }
         if (!archive) return Failed(ZipReadStatus::CannotOpen, archiveProblem);
         const auto entries = archive->Entries();
@@ -127,8 +106,8 @@ struct SkinPackage::Contents {
     }
 };
 
-SkinPackage SkinPackage::Open(const fs::path& path) {
-    auto contents = std::make_shared<Contents>();
+SkinPackage SkinPackage::Open(const fs::path& path, const AnsiCodePage& codePage) {
+    auto contents = std::make_shared<Contents>(codePage);
     contents->path = path;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -143,16 +122,26 @@ SkinPackage SkinPackage::Open(const fs::path& path) {
             throw KitFailure{kExitBadInput, "cannot list " + Quoted(path.string()) + ": " + error.message()};
         }
         std::sort(contents->files.begin(), contents->files.end());
+        for (const std::string& file : contents->files)
+            contents->filesInCodePage.push_back(NameInCodePage(file, codePage));
     } else if (fs::is_regular_file(status)) {
-        contents->kind = Kind::Archive;
-        contents->bytes = ReadWholeFile(path, "skin package");
-        contents->archive = CZipArchive::Open(contents->bytes, &contents->archiveProblem);
-        if (contents->archive) contents->archiveProblem.clear();
-        if (!contents->archive && contents->archiveProblem.empty())
-            contents->archiveProblem = "not a ZIP archive";
+        return FromArchive(ReadWholeFile(path, "skin package", kLargestKitInput), path, codePage);
     } else {
         throw KitFailure{kExitBadInput, Quoted(path.string()) + " is neither a folder nor a file"};
     }
+    return SkinPackage(std::move(contents));
+}
+
+SkinPackage SkinPackage::FromArchive(std::vector<std::uint8_t> bytes, const fs::path& shown,
+                                     const AnsiCodePage& codePage) {
+    auto contents = std::make_shared<Contents>(codePage);
+    contents->path = shown;
+    contents->kind = Kind::Archive;
+    contents->bytes = std::move(bytes);
+    contents->archive = CZipArchive::Open(contents->bytes, &contents->archiveProblem);
+    if (contents->archive) contents->archiveProblem.clear();
+    if (!contents->archive && contents->archiveProblem.empty())
+        contents->archiveProblem = "not a ZIP archive";
     return SkinPackage(std::move(contents));
 }
 
@@ -162,6 +151,10 @@ SkinPackage::Kind SkinPackage::GetKind() const {
 
 const fs::path& SkinPackage::Path() const {
     return m_contents->path;
+}
+
+const AnsiCodePage& SkinPackage::CodePage() const {
+    return m_contents->codePage;
 }
 
 const std::string& SkinPackage::ArchiveProblem() const {
@@ -175,6 +168,19 @@ std::vector<std::string> SkinPackage::EntryNames() const {
         for (const ZipEntryInfo& entry : m_contents->archive->Entries()) names.push_back(entry.name);
     }
     return names;
+}
+
+std::string SkinPackage::ShownName(const std::string& storedName) const {
+    if (m_contents->kind == Kind::Folder) return storedName;
+    return m_contents->codePage.DecodeToUtf8(storedName).value_or(storedName);
+}
+
+std::optional<std::string> SkinPackage::ComparedName(const std::string& storedName) const {
+    if (m_contents->kind == Kind::Archive) return storedName;
+    const auto& files = m_contents->files;
+    const auto found = std::find(files.begin(), files.end(), storedName);
+    if (found == files.end()) return std::nullopt;
+    return m_contents->filesInCodePage[static_cast<std::size_t>(found - files.begin())];
 }
 
 std::optional<std::string> SkinPackage::Find(std::u16string_view name) const {

@@ -12,6 +12,7 @@
 #include "launcher/LoginWindowSetup.h"
 #include "toolkit/core/controls/WebBrowserUI.h"
 #include "toolkit/core/text/Utf8.h"
+#include "tools/kit/AnsiCodePage.h"
 #include "tools/kit/BitmapScaling.h"
 #include "tools/kit/ClientSizeArgument.h"
 #include "tools/kit/IconFile.h"
@@ -20,8 +21,10 @@
 #include "tools/kit/LayoutSource.h"
 #include "tools/kit/PageAreaMarker.h"
 #include "tools/kit/PngFile.h"
+#include "tools/kit/PrintableText.h"
 #include "tools/kit/ProjectTree.h"
 #include "tools/kit/SkinCommandGroup.h"
+#include "tools/kit/Utf8Path.h"
 #include "tools/kit/WholeFile.h"
 #include "tools/kit/WindowShape.h"
 
@@ -44,6 +47,7 @@ struct PreviewOptions {
     std::string window;
     std::string output;
     std::optional<std::string> skin;
+    std::string codePage;
     std::optional<std::string> settings;
     std::optional<std::string> size;
     std::optional<std::string> title;
@@ -57,14 +61,14 @@ struct PreviewOptions {
 // The settings as the launcher takes them from its resource. A file its reader rejects would
 // leave every setting at 0, and a login window of no size: that is refused rather than drawn.
 CMicroClientConfig ReadSettings(const fs::path& path) {
-    const std::vector<uint8_t> bytes = ReadWholeFile(path, "settings");
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, "settings", kLargestSettingsFile);
     CMarkup reader;
     if (!LoadConfigBytes(reader, bytes.data(), bytes.size())) {
-        throw KitFailure{kExitRejected, "settings " + Quoted(path.string()) +
-                                            " are rejected by the launcher's reader: " +
-                                            Utf16ToUtf8(reader.GetLastErrorMessage().View()) +
-                                            " at: " + Utf16ToUtf8(reader.GetLastErrorLocation().View()) +
-                                            " (the launcher would take no setting at all)"};
+        throw KitFailure{kExitRejected,
+                         "settings " + Quoted(path.string()) + " are rejected by the launcher's reader: " +
+                             PrintableText(Utf16ToUtf8(reader.GetLastErrorMessage().View())) +
+                             " at: " + PrintableText(Utf16ToUtf8(reader.GetLastErrorLocation().View())) +
+                             " (the launcher would take no setting at all)"};
     }
     CMicroClientConfig config;
     ParseConfig(reader, config);
@@ -91,14 +95,14 @@ SIZE LoginClientSize(const PreviewOptions& options, const CMicroClientConfig& co
     return size;
 }
 
-OwnedSurface PreviewLogin(const PreviewOptions& options) {
+OwnedSurface PreviewLogin(const PreviewOptions& options, const AnsiCodePage& codePage) {
     if (options.title || options.icon) Refuse("--title and --icon belong to the game window's preview");
     const fs::path settingsPath =
-        options.settings ? fs::path(*options.settings) : ProjectFile("res/settings.xml", "--settings");
+        options.settings ? Utf8Path(*options.settings) : ProjectFile("res/settings.xml", "--settings");
     const CMicroClientConfig config = ReadSettings(settingsPath);
     const SIZE client = LoginClientSize(options, config, settingsPath);
 
-    KitWindow window(LauncherLayout(Utf16ToUtf8(kLoginLayoutFile), options.skin));
+    KitWindow window(LauncherLayout(Utf16ToUtf8(kLoginLayoutFile), options.skin, codePage));
     SetUpLoginWindow(window.Manager(), config);
     window.LayOut(client);
     OwnedSurface surface = window.Paint();
@@ -107,24 +111,25 @@ OwnedSurface PreviewLogin(const PreviewOptions& options) {
     const RECT& web = config.GetLoginWebRect();
     if (web.right <= web.left || web.bottom <= web.top) {
         std::fprintf(stderr, "note: loginWebRect %d,%d,%d,%d has no area: the login page would not show\n",
-                     web.left, web.top, web.right, web.bottom);
+                     static_cast<int>(web.left), static_cast<int>(web.top), static_cast<int>(web.right),
+                     static_cast<int>(web.bottom));
     }
     MarkPageArea(surface.View(), web, kLoginPageLabel, *window.Manager().GetTextRenderer());
     ShowAsOnScreen(window, surface);
     return surface;
 }
 
-OwnedSurface PreviewGame(const PreviewOptions& options) {
+OwnedSurface PreviewGame(const PreviewOptions& options, const AnsiCodePage& codePage) {
     if (options.settings)
         Refuse("--settings belongs to the login window's preview: the game window's picture uses none");
     const SIZE client = options.size ? ParseClientSize(*options.size, 1) : kGameWindowRestoredClient;
     const fs::path iconPath =
-        options.icon ? fs::path(*options.icon) : ProjectFile("res/microclient.ico", "--icon");
+        options.icon ? Utf8Path(*options.icon) : ProjectFile("res/microclient.ico", "--icon");
     // The launcher loads its icon at the small-icon size; the system scales the picture.
     ImageBitmap logo = ScaleByArea(ReadIconFile(iconPath, kSmallIconSize), kSmallIconSize, kSmallIconSize);
     const std::u16string title = Utf8ToUtf16(options.title ? *options.title : kSampleTitle);
 
-    KitWindow window(LauncherLayout(Utf16ToUtf8(kGameLayoutFile), options.skin));
+    KitWindow window(LauncherLayout(Utf16ToUtf8(kGameLayoutFile), options.skin, codePage));
     SetUpGameWindow(window.Manager(), std::move(logo), title);
     window.LayOut(client);
     OwnedSurface surface = window.Paint();
@@ -136,9 +141,10 @@ OwnedSurface PreviewGame(const PreviewOptions& options) {
 }
 
 void RunSkinPreview(const PreviewOptions& options) {
+    const AnsiCodePage codePage = AnsiCodePage::FromArgument(options.codePage);
     const OwnedSurface surface =
-        options.window == kLoginWindow ? PreviewLogin(options) : PreviewGame(options);
-    WritePngFile(options.output, surface.View());
+        options.window == kLoginWindow ? PreviewLogin(options, codePage) : PreviewGame(options, codePage);
+    WritePngFile(Utf8Path(options.output), surface.View());
 }
 
 void SetupSkinPreview(CLI::App& root) {
@@ -148,8 +154,11 @@ void SetupSkinPreview(CLI::App& root) {
     command->add_option("WINDOW", options->window, "login or game")
         ->required()
         ->check(CLI::IsMember({kLoginWindow, kGameWindow}));
-    command->add_option("-o,--output", options->output, "the PNG to write (replaced as a whole)")->required();
+    command->add_option("-o,--output", options->output, "the PNG to write (replaced as a whole)")
+        ->required()
+        ->check(NonEmptyPath());
     command->add_option("--skin", options->skin, kSkinOptionHelp);
+    AddCodePageOption(*command, options->codePage);
     command->add_option(
         "--settings", options->settings,
         "login: the settings file, as embedded (default: res/settings.xml of the source tree)");

@@ -7,13 +7,16 @@
 
 #include "toolkit/core/controls/ButtonUI.h"
 #include "toolkit/core/text/Utf8.h"
+#include "tools/kit/AnsiCodePage.h"
 #include "tools/kit/ClientSizeArgument.h"
 #include "tools/kit/KitCommand.h"
 #include "tools/kit/KitWindow.h"
 #include "tools/kit/LayoutSource.h"
 #include "tools/kit/PngFile.h"
+#include "tools/kit/PrintableText.h"
 #include "tools/kit/ProjectTree.h"
 #include "tools/kit/SkinCommandGroup.h"
+#include "tools/kit/Utf8Path.h"
 #include "tools/kit/WindowShape.h"
 
 namespace {
@@ -23,6 +26,7 @@ struct RenderOptions {
     std::string size;
     std::string output;
     std::optional<std::string> skin;
+    std::string codePage;
     std::optional<std::string> hot;
     std::optional<std::string> pushed;
 };
@@ -31,7 +35,7 @@ struct RenderOptions {
 // finds there, so that the input reaches it as a player's would.
 POINT PointerOver(KitWindow& window, const std::string& name, const char* option) {
     CControlUI& control = window.Control(name, option);
-    const std::string what = std::string(option) + " " + name;
+    const std::string what = std::string(option) + " " + PrintableText(name);
     if (!dynamic_cast<CButtonUI*>(&control)) {
         throw KitFailure{kExitBadInput, what + ": it is a " + std::string(Utf16ToUtf8(control.GetClass())) +
                                             ", not a button: only buttons have hot and pushed images"};
@@ -48,13 +52,15 @@ POINT PointerOver(KitWindow& window, const std::string& name, const char* option
 }
 
 void RunSkinRender(const RenderOptions& options) {
+    const AnsiCodePage codePage = AnsiCodePage::FromArgument(options.codePage);
     const SIZE client = ParseClientSize(options.size, 1);
     if (options.hot && options.pushed && *options.hot != *options.pushed) {
         throw KitFailure{kExitBadInput,
-                         "--hot " + *options.hot + " and --pushed " + *options.pushed +
+                         "--hot " + PrintableText(*options.hot) + " and --pushed " +
+                             PrintableText(*options.pushed) +
                              ": the pointer cannot be over one button while it holds another down"};
     }
-    KitWindow window(ChooseLayout(options.layout, options.skin));
+    KitWindow window(ChooseLayout(options.layout, options.skin, codePage));
     window.LayOut(client);
 
     // A held button is one the pointer went to first, as with a real mouse.
@@ -68,7 +74,7 @@ void RunSkinRender(const RenderOptions& options) {
 
     OwnedSurface surface = window.Paint();
     if (!window.Manager().IsBackgroundTransparent()) ShowOverOpaqueBlack(surface.View());
-    WritePngFile(options.output, surface.View());
+    WritePngFile(Utf8Path(options.output), surface.View());
 }
 
 void SetupSkinRender(CLI::App& root) {
@@ -80,11 +86,14 @@ void SetupSkinRender(CLI::App& root) {
         ->required();
     command->add_option("--size", options->size, "the client area, WIDTHxHEIGHT in pixels (1080x623)")
         ->required();
-    command->add_option("-o,--output", options->output, "the PNG to write (replaced as a whole)")->required();
+    command->add_option("-o,--output", options->output, "the PNG to write (replaced as a whole)")
+        ->required()
+        ->check(NonEmptyPath());
     command->add_option("--skin", options->skin,
                         std::string(kSkinOptionHelp) +
                             "; a layout file takes its images from its own folder "
                             "unless --skin is given");
+    AddCodePageOption(*command, options->codePage);
     command->add_option("--hot", options->hot, "draw this button with the pointer over it");
     command->add_option("--pushed", options->pushed, "draw this button held down");
     command->footer(

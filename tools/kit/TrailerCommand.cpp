@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/TrailerRules.h"
 #include "tools/kit/FileReplacement.h"
 #include "tools/kit/KitCommand.h"
+#include "tools/kit/PrintableText.h"
+#include "tools/kit/TrailerAddresses.h"
 #include "tools/kit/TrailerImage.h"
 #include "tools/kit/TrailerReport.h"
+#include "tools/kit/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -26,24 +28,6 @@ TrailerOptions& Options() {
     return options;
 }
 
-void CheckAddress(const char* option, const std::string& address) {
-    switch (FindTrailerAddressProblem(address)) {
-        case TrailerAddressProblem::None:
-            return;
-        case TrailerAddressProblem::Empty:
-            throw KitFailure{
-                kExitRejected,
-                std::string(option) + " is empty: the launcher would take the other address in its place"};
-        case TrailerAddressProblem::HoldsSeparator:
-            throw KitFailure{
-                kExitRejected,
-                std::string(option) + " holds \"|\", which separates the two addresses: " + address};
-        case TrailerAddressProblem::HoldsZeroByte:
-            throw KitFailure{kExitRejected,
-                             std::string(option) + " holds a zero byte, which would end the trailer there"};
-    }
-}
-
 void WarnIfNotUtf8(const char* name, const std::optional<TrailerReport::Address>& address) {
     if (address && !address->decoded) {
         std::fprintf(
@@ -55,7 +39,7 @@ void WarnIfNotUtf8(const char* name, const std::optional<TrailerReport::Address>
 }
 
 void Show() {
-    const TrailerImage image = TrailerImage::Load(Options().exe);
+    const TrailerImage image = TrailerImage::Load(Utf8Path(Options().exe));
     const TrailerReport report = MakeTrailerReport(image.TrailerOffset(), image.TrailerText());
     WarnIfNotUtf8("login", report.login);
     WarnIfNotUtf8("service", report.service);
@@ -64,34 +48,25 @@ void Show() {
 
 void Stamp() {
     const TrailerOptions& options = Options();
-    CheckAddress("--login", options.login);
-    CheckAddress("--service", options.service);
-    const std::string text = ComposeTrailerText(options.login, options.service);
-    if (text.size() > kMaxTrailerTextSize) {
-        throw KitFailure{kExitRejected, "the trailer text would be " + std::to_string(text.size()) +
-                                            " bytes (login " + std::to_string(options.login.size()) +
-                                            " + 1 + service " + std::to_string(options.service.size()) +
-                                            "); at most " + std::to_string(kMaxTrailerTextSize) +
-                                            " fit before its zero byte"};
-    }
+    const std::string text = CheckedTrailerText(options.login, options.service);
 
-    const TrailerImage image = TrailerImage::Load(options.exe);
+    const TrailerImage image = TrailerImage::Load(Utf8Path(options.exe));
     image.CheckTrailerReplaceable("stamp");
-    const fs::path target = options.output.empty() ? fs::path(options.exe) : fs::path(options.output);
-    ReplaceFileContents(target, image.WithTrailer(text), image.Permissions());
-    std::printf("%s: stamped the URL trailer, %zu bytes at offset %u\n", target.string().c_str(),
+    const fs::path target = options.output.empty() ? Utf8Path(options.exe) : Utf8Path(options.output);
+    ReplaceFileContents(target, image.WithTrailer(text), image.Mode());
+    std::printf("%s: stamped the URL trailer, %zu bytes at offset %u\n", PrintableText(target.string()).c_str(),
                 text.size() + 1, static_cast<unsigned>(image.TrailerOffset()));
 }
 
 void Clear() {
-    const TrailerImage image = TrailerImage::Load(Options().exe);
+    const TrailerImage image = TrailerImage::Load(Utf8Path(Options().exe));
     image.CheckTrailerReplaceable("clear");
     if (image.Tail().empty()) {
-        std::printf("%s: no trailer, left as it was\n", image.Path().string().c_str());
+        std::printf("%s: no trailer, left as it was\n", PrintableText(image.Path().string()).c_str());
         return;
     }
-    ReplaceFileContents(image.Path(), image.WithoutTrailer(), image.Permissions());
-    std::printf("%s: removed %zu bytes behind offset %u\n", image.Path().string().c_str(),
+    ReplaceFileContents(image.Path(), image.WithoutTrailer(), image.Mode());
+    std::printf("%s: removed %zu bytes behind offset %u\n", PrintableText(image.Path().string()).c_str(),
                 image.Tail().size(), static_cast<unsigned>(image.TrailerOffset()));
 }
 
@@ -114,7 +89,8 @@ void SetupTrailerCommands(CLI::App& root) {
     stamp->add_option("--login", options.login, "The login page's address (piece 0)")->required();
     stamp->add_option("--service", options.service, "The customer-service page's address (piece 1)")
         ->required();
-    stamp->add_option("-o,--output", options.output, "Write the stamped executable here instead of over EXE");
+    stamp->add_option("-o,--output", options.output, "Write the stamped executable here instead of over EXE")
+        ->check(NonEmptyPath());
     stamp->callback(Stamp);
 
     CLI::App* clear =

@@ -7,6 +7,7 @@
 #include "app/PeHeaderView.h"
 #include "app/TrailerRules.h"
 #include "tools/kit/KitCommand.h"
+#include "tools/kit/PrintableText.h"
 #include "tools/kit/WholeFile.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t kCertificateAlignment = 8;
 
 [[noreturn]] void Fail(int exitCode, const fs::path& path, const std::string& what) {
-    throw KitFailure{exitCode, path.string() + ": " + what};
+    throw KitFailure{exitCode, PrintableText(path.string()) + ": " + what};
 }
 
 std::string Pe32ProblemText(const PeHeaderView& view) {
@@ -57,12 +58,9 @@ bool LooksLikeTrailer(std::span<const std::byte> tail) {
 }  // namespace
 
 TrailerImage TrailerImage::Load(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error) Fail(kExitBadInput, path, error.message());
-    if (!fs::is_regular_file(status)) Fail(kExitBadInput, path, "not a regular file");
-
-    const std::vector<std::uint8_t> read = ReadWholeFile(path, "executable");
+    const std::vector<std::uint8_t> read = ReadWholeFile(path, "executable", kLargestKitInput);
+    // Taken after the read, which has made sure that this is a regular file.
+    const FileMode mode = FileModeOf(path);
     std::string bytes(read.begin(), read.end());
 
     const PeHeaderView view(std::as_bytes(std::span(bytes)));
@@ -83,7 +81,7 @@ TrailerImage TrailerImage::Load(const fs::path& path) {
     }
     // The launcher's rule, which agrees with the checks above.
     const uint32_t offset = *view.TrailerOffset();
-    return TrailerImage(path, std::move(bytes), status.permissions(), offset);
+    return TrailerImage(path, std::move(bytes), mode, offset);
 }
 
 std::span<const std::byte> TrailerImage::Bytes() const {
@@ -142,13 +140,16 @@ void TrailerImage::CheckTrailerReplaceable(std::string_view action) const {
     }
 }
 
-std::string TrailerImage::WithTrailer(std::string_view text) const {
-    std::string bytes = WithoutTrailer();
+std::string AppendTrailer(std::string bytes, std::string_view text) {
     bytes.append(text);
     bytes += '\0';
     bytes.append((kCertificateAlignment - bytes.size() % kCertificateAlignment) % kCertificateAlignment,
                  '\0');
     return bytes;
+}
+
+std::string TrailerImage::WithTrailer(std::string_view text) const {
+    return AppendTrailer(WithoutTrailer(), text);
 }
 
 std::string TrailerImage::WithoutTrailer() const {

@@ -7,6 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "tools/kit/FileReplacement.h"
+
+// `image` (a file that ends where its last section's raw data ends) with `text`, one zero byte
+// and zero bytes up to an 8-byte boundary of the file size (where a certificate table would
+// begin) appended: the trailer as the launcher reads it.
+std::string AppendTrailer(std::string image, std::string_view text);
+
 // An executable file as the trailer commands see it: read whole, known to be a PE32 image,
 // with its trailer offset computed by the launcher's own rule. Every failure is a KitFailure
 // naming the file and what is wrong with it.
@@ -17,7 +24,8 @@ public:
     static TrailerImage Load(const std::filesystem::path& path);
 
     const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::perms Permissions() const { return m_permissions; }
+    // Its permissions, owner and group: what a stamped copy of it is given.
+    const FileMode& Mode() const { return m_mode; }
     uint32_t TrailerOffset() const { return m_offset; }
 
     // The bytes from the trailer offset to the end of the file; empty when the offset lies
@@ -40,15 +48,15 @@ public:
     // The file cut at the trailer offset.
     std::string WithoutTrailer() const;
 
-private:
-    TrailerImage(std::filesystem::path path, std::string bytes, std::filesystem::perms permissions,
-                 uint32_t offset)
-        : m_path(std::move(path)), m_bytes(std::move(bytes)), m_permissions(permissions), m_offset(offset) {}
-
+    // Every byte of the file.
     std::span<const std::byte> Bytes() const;
+
+private:
+    TrailerImage(std::filesystem::path path, std::string bytes, FileMode mode, uint32_t offset)
+        : m_path(std::move(path)), m_bytes(std::move(bytes)), m_mode(std::move(mode)), m_offset(offset) {}
 
     std::filesystem::path m_path;
     std::string m_bytes;
-    std::filesystem::perms m_permissions;
+    FileMode m_mode;
     uint32_t m_offset;
 };

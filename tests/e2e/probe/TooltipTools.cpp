@@ -87,6 +87,7 @@ TooltipTools ReadTooltipTools(HWND tooltip) {
         TooltipTool tool;
         tool.window = request.tool.hwnd;
         tool.id = request.tool.uId;
+        tool.rect = request.tool.rect;
         request.tool.lpszText = remoteText;
         LRESULT ignored = 0;
         if (::WriteProcessMemory(process.Get(), remoteTool, &request.tool, sizeof request.tool, nullptr) &&

@@ -9,6 +9,7 @@
 struct TooltipTool {
     HWND window = nullptr;
     UINT_PTR id = 0;
+    RECT rect = {};  // where on the window the tool lies, in its client coordinates
     std::wstring text;
 };
 

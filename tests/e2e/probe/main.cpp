@@ -9,6 +9,11 @@
 //   win-probe tooltips HWND...    the tools of each tooltip control, with their tip texts
 //   win-probe mutex -             whether a mutex exists under each exact name given on
 //                                 standard input, one UTF-8 line each
+//   win-probe lose-tray-icon HWND...  take each window's tray icon (id 0) out of the
+//                                 notification area, as a shell that dies loses them
+//   win-probe taskbar-created     tell every top-level window that the taskbar has been
+//                                 created, as a shell that has come up again does; returns
+//                                 once each has handled it
 //
 // Results go to standard output as one line of JSON. The exit code is 0 on success,
 // 1 when a window to act on does not exist, 2 on a usage error.
@@ -21,6 +26,7 @@
 
 #include "tests/e2e/probe/JsonWriter.h"
 #include "tests/e2e/probe/MutexLookup.h"
+#include "tests/e2e/probe/ShellRestart.h"
 #include "tests/e2e/probe/TooltipTools.h"
 #include "tests/e2e/probe/WindowSnapshot.h"
 
@@ -152,6 +158,10 @@ int ListTooltipTools(int argc, wchar_t** argv) {
             json.BeginObject();
             json.NumberField("window", HandleNumber(tool.window));
             json.NumberField("id", static_cast<long long>(tool.id));
+            json.Key("rect");
+            json.BeginArray();
+            for (LONG edge : {tool.rect.left, tool.rect.top, tool.rect.right, tool.rect.bottom}) json.Number(edge);
+            json.EndArray();
             json.StringField("text", tool.text);
             json.EndObject();
         }
@@ -205,6 +215,17 @@ int LookUpMutexes(int argc, wchar_t** argv) {
     return kExitOk;
 }
 
+int TellTaskbarCreated(int argc) {
+    if (argc != 0) return kExitUsage;
+    const bool sent = AnnounceTaskbarCreated();
+    JsonWriter json;
+    json.BeginObject();
+    json.BoolField("sent", sent);
+    json.EndObject();
+    json.Flush();
+    return sent ? kExitOk : kExitNoSuchWindow;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -216,5 +237,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"restore") return ActOnWindows(argc - 2, argv + 2, PostRestore);
     if (command == L"tooltips") return ListTooltipTools(argc - 2, argv + 2);
     if (command == L"mutex") return LookUpMutexes(argc - 2, argv + 2);
+    if (command == L"lose-tray-icon") return ActOnWindows(argc - 2, argv + 2, LoseTrayIcon);
+    if (command == L"taskbar-created") return TellTaskbarCreated(argc - 2);
     return kExitUsage;
 }

@@ -9,6 +9,7 @@ struct PackageState {
     CDuiString archiveName;
     bool keptOpen = false;
     std::optional<CZipArchive> archive;
+    const IEntryNameEncoding* names = &Latin1EntryNames();
     CDuiString resourcePath;
 };
 
@@ -19,7 +20,8 @@ PackageState& State() {
 
 }  // namespace
 
-void CResourceArchive::SetResourceZip(const void* bytes, std::uint32_t size) {
+void CResourceArchive::SetResourceZip(const void* bytes, std::uint32_t size,
+                                      const IEntryNameEncoding& names) {
     PackageState& state = State();
     if (state.archive && state.archiveName == kMemoryArchiveName) return;
     if (!bytes) return;
@@ -27,6 +29,7 @@ void CResourceArchive::SetResourceZip(const void* bytes, std::uint32_t size) {
         CZipArchive::Open(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), size));
     if (!archive) return;
     state.archive = std::move(archive);
+    state.names = &names;
     state.archiveName = CDuiString(kMemoryArchiveName);
     state.keptOpen = true;
 }
@@ -72,7 +75,7 @@ ZipEntryRead CResourceArchive::ReadEntry(const CDuiString& name, ZipSizeLimit li
         result.detail = "no skin package is open";
         return result;
     }
-    return archive->Read(name.View(), limit);
+    return archive->Read(name.View(), limit, *State().names);
 }
 
 void CResourceArchive::ResetForTests() {

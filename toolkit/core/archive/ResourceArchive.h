@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "toolkit/core/archive/EntryNameEncoding.h"
+#include "toolkit/core/archive/Latin1EntryNameEncoding.h"
 #include "toolkit/core/archive/ZipArchive.h"
 #include "toolkit/core/text/DuiString.h"
 
@@ -15,6 +17,8 @@
 //                  name would mean reading plain files; the launcher never does)
 //   kept open      true once the package has been opened
 //   archive        the open archive over the caller's bytes, read in place
+//   entry names    the encoding requested names are looked up in (the launcher's ANSI code
+//                  page), given with the package
 //   resource path  text recorded at each window creation; no lookup consults it while
 //                  the package is in use
 class CResourceArchive {
@@ -27,8 +31,10 @@ public:
     // reuses the archive. The bytes are not copied: they must stay valid and unchanged for
     // as long as the archive is open (the launcher keeps its copy for the whole process).
     // When the bytes are no archive, nothing is recorded and a later call tries again; the
-    // reads then fail with "Error opening zip file".
-    static void SetResourceZip(const void* bytes, std::uint32_t size);
+    // reads then fail with "Error opening zip file". Entry names are looked up in `names`
+    // (the one given with the bytes that opened); it must live as long as the archive is open.
+    static void SetResourceZip(const void* bytes, std::uint32_t size,
+                               const IEntryNameEncoding& names = Latin1EntryNames());
 
     // "membuffer" once the package is open, empty before.
     static const CDuiString& GetResourceZip();

@@ -50,32 +50,6 @@ unsigned char FoldAsciiCase(unsigned char byte) {
     return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
 }
 
-// The requested name as the bytes the archive's names are compared with, already folded;
-// nothing when no stored name could match it.
-std::optional<std::string> LookupKey(std::u16string_view name) {
-    if (name.size() > kMaxRequestedNameLength) return std::nullopt;
-    std::string key;
-    key.reserve(name.size());
-    for (char16_t ch : name) {
-        // Entry names are single bytes: a character beyond Latin-1 has no byte to match.
-        if (ch > 0xFF) return std::nullopt;
-        auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\\') byte = '/';
-        key += static_cast<char>(FoldAsciiCase(byte));
-    }
-    if (key.size() > kMaxConvertedNameBytes) return std::nullopt;
-    return key;
-}
-
-bool MatchesKey(std::string_view storedName, std::string_view key) {
-    if (storedName.size() != key.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        if (FoldAsciiCase(static_cast<unsigned char>(storedName[i])) != static_cast<unsigned char>(key[i]))
-            return false;
-    }
-    return true;
-}
-
 bool HasSignature(std::span<const std::uint8_t> bytes, std::uint64_t at, std::uint32_t signature) {
     return at + 4 <= bytes.size() && Load32(bytes, static_cast<std::size_t>(at)) == signature;
 }
@@ -283,8 +257,31 @@ std::optional<CZipArchive> CZipArchive::Open(std::span<const std::uint8_t> bytes
     return CZipArchive(bytes, std::move(entries), directoryOffset);
 }
 
-std::optional<std::size_t> CZipArchive::Find(std::u16string_view name) const {
-    const std::optional<std::string> key = LookupKey(name);
+std::optional<std::string> CZipArchive::LookupKey(std::u16string_view name, const IEntryNameEncoding& names) {
+    if (name.size() > kMaxRequestedNameLength) return std::nullopt;
+    // Backslashes become slashes before the conversion, as characters: in a double-byte code
+    // page a second byte can be 0x5C (Shift-JIS writes many kanji so), and turning that byte
+    // into a slash would make the name miss its own entry.
+    std::u16string slashed(name);
+    std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
+    std::optional<std::string> key = names.Encode(slashed);
+    if (!key || key->size() > kMaxConvertedNameBytes) return std::nullopt;
+    for (char& byte : *key) byte = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(byte)));
+    return key;
+}
+
+bool CZipArchive::MatchesKey(std::string_view storedName, std::string_view key) {
+    if (storedName.size() != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (FoldAsciiCase(static_cast<unsigned char>(storedName[i])) != static_cast<unsigned char>(key[i]))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::size_t> CZipArchive::Find(std::u16string_view name,
+                                             const IEntryNameEncoding& names) const {
+    const std::optional<std::string> key = LookupKey(name, names);
     if (!key) return std::nullopt;
     for (std::size_t index = 0; index < m_entries.size(); ++index) {
         if (MatchesKey(m_entries[index].name, *key)) return index;
@@ -292,8 +289,9 @@ std::optional<std::size_t> CZipArchive::Find(std::u16string_view name) const {
     return std::nullopt;
 }
 
-ZipEntryRead CZipArchive::Read(std::u16string_view name, ZipSizeLimit limit) const {
-    const std::optional<std::size_t> index = Find(name);
+ZipEntryRead CZipArchive::Read(std::u16string_view name, ZipSizeLimit limit,
+                               const IEntryNameEncoding& names) const {
+    const std::optional<std::size_t> index = Find(name, names);
     if (!index) {
         ZipEntryRead result;
         result.status = ZipReadStatus::NotFound;

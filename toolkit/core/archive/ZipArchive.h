@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/core/archive/EntryNameEncoding.h"
+#include "toolkit/core/archive/Latin1EntryNameEncoding.h"
+
 // Reader of the skin package: a PKWARE ZIP archive (stored and deflated entries, no
 // encryption, no ZIP64) held in memory by the caller. The archive reads the caller's bytes
 // in place and never copies them, so those bytes must outlive it.
@@ -78,14 +81,18 @@ public:
     // The entries in central-directory order.
     std::span<const ZipEntryInfo> Entries() const { return m_entries; }
 
-    // The toolkit's entry lookup: a name of 256 characters or more is not found; the name
-    // is taken as single bytes (a character above U+00FF cannot be stored in such a name, so
-    // it finds nothing), every backslash becomes a slash, ASCII letters compare without
-    // regard to case and every other byte exactly. The first matching entry wins.
-    std::optional<std::size_t> Find(std::u16string_view name) const;
+    // The toolkit's entry lookup: a name of 256 characters or more is not found; every
+    // backslash in it becomes a slash; it is converted by `names` (the launcher's: the ANSI
+    // code page), and a name with a character the encoding lacks, or of more than 259 bytes
+    // once converted, is not found; the bytes then compare with the stored names', ASCII
+    // letters a-z without regard to case and every other byte exactly. The first matching
+    // entry wins.
+    std::optional<std::size_t> Find(std::u16string_view name,
+                                    const IEntryNameEncoding& names = Latin1EntryNames()) const;
 
     // Looks the name up and reads the entry into a buffer of exactly its size.
-    ZipEntryRead Read(std::u16string_view name, ZipSizeLimit limit) const;
+    ZipEntryRead Read(std::u16string_view name, ZipSizeLimit limit,
+                      const IEntryNameEncoding& names = Latin1EntryNames()) const;
     ZipEntryRead ReadEntry(std::size_t index, ZipSizeLimit limit) const;
 
     // The most bytes an entry with this method and compressed size can really yield, and so
@@ -93,6 +100,12 @@ public:
     // compressed size times deflate's best ratio (1032:1) plus a little for method 8; never
     // more than kLargestEntrySize; 0 for any other method.
     static std::uint64_t LargestPlausibleSize(std::uint16_t method, std::uint32_t compressedSize);
+
+    // The two halves of the lookup, for those that must find names exactly as it does
+    // without an archive (the kit, over a folder): the bytes a requested name is compared by
+    // (nothing when it can match no stored name), and whether a stored name matches them.
+    static std::optional<std::string> LookupKey(std::u16string_view name, const IEntryNameEncoding& names);
+    static bool MatchesKey(std::string_view storedName, std::string_view key);
 
 private:
     CZipArchive(std::span<const std::uint8_t> bytes, std::vector<ZipEntryInfo> entries, std::uint32_t dataEnd)

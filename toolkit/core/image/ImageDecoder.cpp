@@ -8,6 +8,8 @@
 #include "toolkit/core/image/ImageCache.h"
 #include "toolkit/core/image/JpegHuffmanTables.h"
 #include "toolkit/core/image/PngChunkLengths.h"
+#include "toolkit/core/image/PngTrueColourDecoder.h"
+#include "toolkit/core/image/PremultipliedRows.h"
 
 namespace {
 
@@ -31,13 +33,15 @@ void* BoundedReallocation(void* block, size_t size) {
     return std::realloc(block, size);
 }
 
+// The most any one buffer of the decoder may take for a picture of this many pixels.
+size_t DecoderBufferLimit(int64_t pixelCount) {
+    return static_cast<size_t>(std::min<int64_t>(LargestDecoderBuffer(pixelCount), SIZE_MAX / 2));
+}
+
 // Bounds the decoder's buffers for the length of one decode.
 class DecoderBufferBound {
 public:
-    explicit DecoderBufferBound(int64_t pixelCount) {
-        t_largestBuffer =
-            static_cast<size_t>(std::min<int64_t>(LargestDecoderBuffer(pixelCount), SIZE_MAX / 2));
-    }
+    explicit DecoderBufferBound(int64_t pixelCount) { t_largestBuffer = DecoderBufferLimit(pixelCount); }
     ~DecoderBufferBound() { t_largestBuffer = SIZE_MAX; }
     DecoderBufferBound(const DecoderBufferBound&) = delete;
     DecoderBufferBound& operator=(const DecoderBufferBound&) = delete;
@@ -55,41 +59,11 @@ public:
 namespace {
 
 constexpr int kRgbaChannels = 4;
-constexpr uint32_t kOpaqueAlpha = 255;
 
-// RGBA bytes as stb_image hands them out become 0xAARRGGBB words in place: a pixel of alpha
-// 255 keeps its colour, any other has each channel times alpha / 255, truncated. Then a pixel
-// equal to the mask becomes fully transparent. Returns whether the image needs blending.
-bool PremultiplyAndMask(uint8_t* rgba, uint32_t* words, size_t pixelCount, uint32_t mask) {
-    bool hasAlpha = false;
-    for (size_t i = 0; i < pixelCount; ++i) {
-        const uint8_t* p = rgba + i * kRgbaChannels;
-        uint32_t red = p[0];
-        uint32_t green = p[1];
-        uint32_t blue = p[2];
-        const uint32_t alpha = p[3];
-        if (alpha != kOpaqueAlpha) {
-            red = red * alpha / 255;
-            green = green * alpha / 255;
-            blue = blue * alpha / 255;
-            hasAlpha = true;
-        }
-        uint32_t word = (alpha << 24) | (red << 16) | (green << 8) | blue;
-        if (word == mask) {
-            word = 0;
-            hasAlpha = true;
-        }
-        // The word replaces exactly the four bytes it was made from, so writing in place
-        // never overtakes the reading.
-        words[i] = word;
-    }
-    return hasAlpha;
-}
+enum class PngRoute { QuickWhereItIsCertain, GeneralDecoderOnly };
 
-}  // namespace
-
-bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap& bitmap, bool& hasAlpha,
-                 uint64_t largestBitmapBytes) {
+bool Decode(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap& bitmap, bool& hasAlpha,
+            uint64_t largestBitmapBytes, PngRoute route) {
     bitmap = ImageBitmap();
     hasAlpha = false;
     if (!bytes || length == 0 || length > static_cast<size_t>(INT_MAX)) return false;
@@ -111,6 +85,13 @@ bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap
     // is inflated.
     if (PngDataLength(bytes, length) > static_cast<uint64_t>(LargestDecoderBuffer(pixelCount))) return false;
 
+    // The skin's own pictures take the quick way; every other file, and any the quick way is
+    // not certain of, goes to stb_image as before.
+    if (route == PngRoute::QuickWhereItIsCertain &&
+        DecodeTrueColourPng(bytes, length, mask, bitmap, hasAlpha, DecoderBufferLimit(pixelCount)) ==
+            TrueColourPngResult::Decoded)
+        return true;
+
     stbi_uc* rgba = nullptr;
     {
         const DecoderBufferBound bound(pixelCount);
@@ -126,8 +107,20 @@ bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap
     // bitmap keeps it instead of copying a possibly large picture a second time.
     uint32_t* words = reinterpret_cast<uint32_t*>(rgba);
     hasAlpha =
-        PremultiplyAndMask(rgba, words, static_cast<size_t>(width) * static_cast<size_t>(height), mask);
+        PremultiplyRgbaRow(rgba, words, static_cast<size_t>(width) * static_cast<size_t>(height), mask);
     bitmap = ImageBitmap(
         words, width, height, [rgba] { stbi_image_free(rgba); }, nullptr);
     return true;
+}
+
+}  // namespace
+
+bool DecodeImage(const uint8_t* bytes, size_t length, uint32_t mask, ImageBitmap& bitmap, bool& hasAlpha,
+                 uint64_t largestBitmapBytes) {
+    return Decode(bytes, length, mask, bitmap, hasAlpha, largestBitmapBytes, PngRoute::QuickWhereItIsCertain);
+}
+
+bool DecodeImageWithGeneralDecoderOnly(const uint8_t* bytes, size_t length, uint32_t mask,
+                                       ImageBitmap& bitmap, bool& hasAlpha) {
+    return Decode(bytes, length, mask, bitmap, hasAlpha, UINT64_MAX, PngRoute::GeneralDecoderOnly);
 }

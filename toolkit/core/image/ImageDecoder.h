@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+class ImageBitmap;
 
 // The image decoder's size rule. DecodeImage itself is declared with the image cache.
 
@@ -25,3 +28,9 @@ constexpr int64_t LargestDecoderBuffer(int64_t pixelCount) {
 constexpr bool IsImageSizeAccepted(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kLargestImagePixelCount / height;
 }
+
+// DecodeImage as it is without its quick way for the skin's kind of PNG (see
+// PngTrueColourDecoder.h): every file through the general decoder. For the tests and the
+// fuzzer that hold the two against each other; the launcher has no use for it.
+bool DecodeImageWithGeneralDecoderOnly(const uint8_t* bytes, size_t length, uint32_t mask,
+                                       ImageBitmap& bitmap, bool& hasAlpha);

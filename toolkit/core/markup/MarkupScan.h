@@ -10,12 +10,13 @@
 #include <emmintrin.h>
 #endif
 
-// The markup reader's character classes and the scans over them. Values, texts and the
-// whitespace between elements are scanned eight code units at once where the processor can
-// (SSE2: every x86-64, and our 32-bit Windows build). Names stay unit by unit: they are a
-// few letters long, and a loop whose end the processor guesses runs ahead, where a vector
-// scan has to compute its end before the reader can go on (measured: the whole read took a
-// quarter longer with vector scans of names).
+// The markup reader's character classes and the scans over them. Values, texts, names and
+// the whitespace between elements are scanned eight code units at once where the processor
+// can (SSE2: every x86-64, and our 32-bit Windows build). Names are a few letters long, each
+// of another length, so a loop over their units ends with a branch the processor guesses
+// wrong about once a name; the vector scan looks at sixteen units with no branch but the one
+// that is almost always taken. Names beyond ASCII are read unit by unit from their first
+// such unit on.
 //
 // Every scan may read up to kScanOverrun code units past the position where it stops; the
 // reader's text buffer holds that many more units behind its terminating NUL, and every
@@ -23,7 +24,7 @@
 namespace markup_scan {
 
 #if defined(__SSE2__)
-inline constexpr std::size_t kScanOverrun = 7;
+inline constexpr std::size_t kScanOverrun = 15;
 #else
 inline constexpr std::size_t kScanOverrun = 0;
 #endif
@@ -75,8 +76,8 @@ inline bool IsNameChar(char16_t c) {
     return c < 0x80 ? kAsciiName.isName[c] : IsNameCharBeyondAscii(c);
 }
 
-// The first unit at or after p that is not part of a name.
-inline char16_t* SkipName(char16_t* p) {
+// The first unit at or after p that is not part of a name, one unit at a time.
+inline char16_t* SkipNameUnits(char16_t* p) {
     while (IsNameChar(*p)) ++p;
     return p;
 }
@@ -121,6 +122,33 @@ inline char16_t* SkipWhitespace(char16_t* p) {
     for (p += 2;; p += 8) {
         const unsigned other = ~UnitMask(InRange(LoadUnits(p), 1, 0x20)) & 0xFFFFu;
         if (other != 0) return p + std::countr_zero(other) / 2;
+    }
+}
+
+// Of sixteen units, as one bit each, those that are not ASCII letters, digits, "_" or ":".
+// The units are narrowed to bytes first, every one from 0x80 up to a byte that is none of
+// those (0x80 to 0xFF as they are, larger ones to 0x00 or 0xFF), so they stop the scan too and
+// are looked at one by one. A letter of either case is one once bit 5 is set.
+inline unsigned NameStopMask(__m128i low, __m128i high) {
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    const auto inRange = [](__m128i b, char first, char last) {
+        const __m128i offset = _mm_sub_epi8(b, _mm_set1_epi8(first));
+        return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first))), offset);
+    };
+    const __m128i letters = inRange(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i digitsAndColon = inRange(bytes, '0', ':');
+    const __m128i underscore = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+    const __m128i name = _mm_or_si128(_mm_or_si128(letters, digitsAndColon), underscore);
+    return ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
+}
+
+// The first unit at or after p that is not part of a name.
+inline char16_t* SkipName(char16_t* p) {
+    for (;; p += 16) {
+        const unsigned stops = NameStopMask(LoadUnits(p), LoadUnits(p + 8));
+        if (stops == 0) continue;
+        p += std::countr_zero(stops);
+        return *p < 0x80 ? p : SkipNameUnits(p);
     }
 }
 
@@ -174,6 +202,10 @@ inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
 }
 
 #else
+
+inline char16_t* SkipName(char16_t* p) {
+    return SkipNameUnits(p);
+}
 
 inline char16_t* SkipWhitespace(char16_t* p) {
     while (IsWhitespace(*p)) ++p;

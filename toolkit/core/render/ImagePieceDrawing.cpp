@@ -87,10 +87,29 @@ public:
         MapAxis(
             AxisRun{m_dest.top, RectHeight(m_dest), m_source.top, static_cast<int32_t>(RectHeight(m_source))},
             m_style.yFit, m_visible.top, m_visible.bottom, rows);
+        if (CopyAsOneBlock(rows, height)) return;
         for (size_t i = 0; i < height; ++i) DrawRow(m_visible.top + static_cast<int32_t>(i), rows[i]);
     }
 
 private:
+    // A copy of whole image rows, one to one, onto whole rows of the target (a window's face
+    // the size of its frame): the rows lie back to back on both sides, so they are copied as
+    // one block, which memcpy moves faster than row after row once it is larger than the
+    // cache (it then writes past the cache).
+    bool CopyAsOneBlock(const AxisSample* rows, size_t height) const {
+        if (Blends() || !m_oneToOneColumns) return false;
+        const size_t imageWidth = static_cast<size_t>(m_image.Width());
+        if (m_width != imageWidth || m_visible.left != 0 || m_target.stride != m_target.width ||
+            static_cast<size_t>(m_target.width) != m_width)
+            return false;
+        for (size_t i = 0; i < height; ++i) {
+            if (rows[i].weight != 0 || rows[i].first != rows[0].first + static_cast<int32_t>(i)) return false;
+        }
+        std::memcpy(m_target.Row(m_visible.top), ImageRow(rows[0].first),
+                    height * m_width * sizeof(uint32_t));
+        return true;
+    }
+
     // The source columns the visible ones read, and whether looking for a uniform run there
     // pays.
     void FindColumnRun(const AxisSample* columns) {
@@ -136,14 +155,7 @@ private:
             row.opaque = (row.colour >> kAlphaShift) == kOpaqueAlpha;
             return;
         }
-        const AxisSample* columns = m_scratch.columns.data();
-        uint32_t* out = row.pixels.data();
-        uint32_t all = ~0u;
-        for (size_t x = 0; x < m_width; ++x) {
-            const AxisSample& c = columns[x];
-            out[x] = LerpPixel(line[c.first], line[c.second], c.weight);
-            all &= out[x];
-        }
+        const uint32_t all = LerpColumns(row.pixels.data(), line, m_scratch.columns.data(), m_width);
         row.uniform = false;
         row.spelledOut = true;
         row.opaque = (all >> kAlphaShift) == kOpaqueAlpha;
@@ -236,16 +248,17 @@ private:
 
 }  // namespace
 
-void DrawImagePiece(Surface& target, const ImageBitmap& image, const RECT& source, const RECT& dest,
+bool DrawImagePiece(Surface& target, const ImageBitmap& image, const RECT& source, const RECT& dest,
                     const RECT& clip, const PieceStyle& style) {
-    if (target.IsEmpty() || image.IsEmpty()) return;
-    if (!HasArea(source) || !HasArea(dest)) return;
+    if (target.IsEmpty() || image.IsEmpty()) return false;
+    if (!HasArea(source) || !HasArea(dest)) return false;
     if (source.left < 0 || source.top < 0 || source.right > image.Width() || source.bottom > image.Height())
-        return;
-    if (RectWidth(source) > kLongestSourceRun || RectHeight(source) > kLongestSourceRun) return;
+        return false;
+    if (RectWidth(source) > kLongestSourceRun || RectHeight(source) > kLongestSourceRun) return false;
     const RECT surface{0, 0, target.width, target.height};
     const RECT visible = ClipRect(ClipRect(dest, clip), surface);
-    if (!HasArea(visible)) return;
-    if (style.fade == 0) return;
+    if (!HasArea(visible)) return false;
+    if (style.fade == 0) return false;
     PieceDrawer(target, image, source, dest, visible, style).Draw();
+    return true;
 }

@@ -21,6 +21,6 @@ struct PieceStyle {
 // pixel; other sizes are filtered bilinearly from the source rectangle alone. The mapping is
 // that of the whole dest rectangle, so drawing it in clipped parts gives the same pixels as
 // drawing it at once. Allocates nothing once its scratch rows have grown to the surface's
-// width.
-void DrawImagePiece(Surface& target, const ImageBitmap& image, const RECT& source, const RECT& dest,
+// width. True when it drew: then every pixel of dest inside clip and the target was written.
+bool DrawImagePiece(Surface& target, const ImageBitmap& image, const RECT& source, const RECT& dest,
                     const RECT& clip, const PieceStyle& style);

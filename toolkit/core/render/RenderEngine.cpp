@@ -35,7 +35,7 @@ RECT DestinationPart(const RECT& dest, const RECT& item) {
 }
 
 bool DrawOneImage(Surface& target, ImageCache& images, const RECT& item, const RECT& paint,
-                  const ImageDrawAttributes& attributes) {
+                  const ImageDrawAttributes& attributes, PendingClear* clear) {
     if (attributes.file.empty()) return false;
     const TImageInfo* image = images.GetImageEx(attributes.file, attributes.resourceType, attributes.mask);
     if (!image) return false;
@@ -43,27 +43,33 @@ bool DrawOneImage(Surface& target, ImageCache& images, const RECT& item, const R
     if (!HasArea(ClipRect(item, paint))) return true;
     CRenderEngine::DrawImage(target, *image, DestinationPart(attributes.dest, item), paint, source,
                              attributes.corner, image->alphaChannel, attributes.fade, attributes.hole,
-                             attributes.xTiled, attributes.yTiled);
+                             attributes.xTiled, attributes.yTiled, clear);
     return true;
+}
+
+bool Contains(const RECT& outer, const RECT& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
 }
 
 }  // namespace
 
 bool CRenderEngine::DrawImageString(Surface& target, ImageCache& images, const RECT& item, const RECT& paint,
-                                    std::u16string_view descriptor, std::u16string_view modify) {
+                                    std::u16string_view descriptor, std::u16string_view modify,
+                                    PendingClear* clear) {
     // Every image of the descriptor is drawn even when one of them is missing.
     bool allDrawn = true;
     ImageDescriptorReader reader(descriptor, modify);
     ImageDrawAttributes attributes;
     while (reader.Next(attributes)) {
-        if (!DrawOneImage(target, images, item, paint, attributes)) allDrawn = false;
+        if (!DrawOneImage(target, images, item, paint, attributes, clear)) allDrawn = false;
     }
     return allDrawn;
 }
 
 void CRenderEngine::DrawImage(Surface& target, const TImageInfo& image, const RECT& dest, const RECT& paint,
                               const RECT& source, const RECT& corners, bool alpha, uint8_t fade, bool hole,
-                              bool xTiled, bool yTiled) {
+                              bool xTiled, bool yTiled, PendingClear* clear) {
     if (target.IsEmpty() || image.bitmap.IsEmpty()) return;
     // The record's size is what descriptors are measured against; the pixels are what is
     // read, so the smaller of the two bounds every source rectangle.
@@ -83,6 +89,24 @@ void CRenderEngine::DrawImage(Surface& target, const TImageInfo& image, const RE
     style.xFit = xTiled ? AxisFit::Tile : AxisFit::Stretch;
     style.yFit = yTiled ? AxisFit::Tile : AxisFit::Stretch;
     const NineGrid grid = CutNineGrid(cut, dest, corners);
+    if (clear && clear->IsPending()) {
+        // One piece over all of the area still to be cleared, whose pixels do not depend on
+        // what is under it: copied, or blended over transparent black, which leaves the
+        // source's own pixels. It is drawn as a copy and the clearing is left out.
+        const NineGridPiece& only = grid.pieces[0];
+        const bool coversArea = grid.count == 1 && !(hole && only.middle) && fade == 255 &&
+                                (!alpha || clear->Background() == 0) &&
+                                Contains(ClipRect(only.dest, clip), clear->Area());
+        if (coversArea) {
+            PieceStyle copy = style;
+            copy.blend = false;
+            if (DrawImagePiece(target, image.bitmap, only.source, only.dest, clip, copy)) {
+                clear->Covered();
+                return;
+            }
+        }
+        clear->ClearNow(target);
+    }
     for (int i = 0; i < grid.count; ++i) {
         const NineGridPiece& piece = grid.pieces[i];
         if (hole && piece.middle) continue;

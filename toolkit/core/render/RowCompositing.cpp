@@ -120,8 +120,21 @@ void BlendRowOver(uint32_t* dst, const uint32_t* src, size_t count) {
     for (; i + 4 <= count; i += 4) {
         BlendBlockOver(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
     }
-#endif
+    // The last pixels, and the short runs of edge pixels that drawing by runs hands over, one
+    // at a time in the low lane: the same arithmetic, without the byte-by-byte saturation.
+    for (; i < count; ++i) {
+        const uint32_t s = src[i];
+        if ((s >> kAlphaShift) == kOpaqueAlpha) {
+            dst[i] = s;
+        } else if (s != 0) {
+            const __m128i blended = BlendFour(_mm_cvtsi32_si128(static_cast<int>(dst[i])),
+                                              _mm_cvtsi32_si128(static_cast<int>(s)));
+            dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(blended));
+        }
+    }
+#else
     for (; i < count; ++i) BlendPixel(dst[i], src[i]);
+#endif
 }
 
 void BlendRowOverFaded(uint32_t* dst, const uint32_t* src, size_t count, uint32_t fade) {
@@ -191,6 +204,46 @@ void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weig
     }
 #endif
     for (; i < count; ++i) out[i] = LerpPixel(a[i], b[i], weight);
+}
+
+uint32_t LerpColumns(uint32_t* out, const uint32_t* line, const AxisSample* columns, size_t count) {
+    uint32_t all = ~0u;
+    size_t x = 0;
+#if defined(__SSE2__)
+    // Two pixels a step, each channel in a 16-bit lane, as LerpRows does with one weight for
+    // the whole row: here each pixel brings its own.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i allPixels = _mm_set1_epi32(-1);
+    for (; x + 2 <= count; x += 2) {
+        const AxisSample& c0 = columns[x];
+        const AxisSample& c1 = columns[x + 1];
+        const __m128i a =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(line[c0.first])),
+                                                 _mm_cvtsi32_si128(static_cast<int>(line[c1.first]))),
+                              zero);
+        const __m128i b =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(line[c0.second])),
+                                                 _mm_cvtsi32_si128(static_cast<int>(line[c1.second]))),
+                              zero);
+        const auto w0 = static_cast<short>(c0.weight);
+        const auto w1 = static_cast<short>(c1.weight);
+        const __m128i take = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
+        // a * keep + b * take <= 255 * 256: no lane overflows.
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, take));
+        const __m128i pixels = _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), pixels);
+        allPixels = _mm_and_si128(allPixels, pixels);
+    }
+    all = static_cast<uint32_t>(_mm_cvtsi128_si32(allPixels)) &
+          static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(allPixels, 4)));
+#endif
+    for (; x < count; ++x) {
+        const AxisSample& c = columns[x];
+        out[x] = LerpPixel(line[c.first], line[c.second], c.weight);
+        all &= out[x];
+    }
+    return all;
 }
 
 bool IsRowOpaque(const uint32_t* row, size_t count) {

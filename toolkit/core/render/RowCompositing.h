@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolkit/core/render/AxisMapping.h"
+
 // The per-row pixel operations of image drawing, on premultiplied 0xAARRGGBB words. Each is
 // one pass over a row with no division: x / 255 is computed as ((x + 128) + ((x + 128) >> 8))
 // >> 8, which equals x / 255 rounded half up for every product of two bytes.
@@ -24,6 +26,10 @@ void FillRow(uint32_t* dst, uint32_t colour, size_t count);
 // out = (a * (256 - weight) + b * weight) / 256 per byte, truncated; weight 0..255. Lerping
 // two premultiplied pixels keeps every channel within its alpha.
 void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weight, size_t count);
+
+// out[x] = LerpPixel(line[first], line[second], weight) of each column's sample: a source
+// row resampled to a stretched width. Returns the AND of every pixel written.
+uint32_t LerpColumns(uint32_t* out, const uint32_t* line, const AxisSample* columns, size_t count);
 
 // True when every pixel of the row has alpha 255.
 bool IsRowOpaque(const uint32_t* row, size_t count);

@@ -5,12 +5,13 @@
 #include "toolkit/core/render/RenderEngine.h"
 
 bool CSurfacePaintContext::DrawImage(const RECT& item, const RECT& clip, std::u16string_view descriptor) {
-    return CRenderEngine::DrawImageString(m_target, m_images, item, clip, descriptor);
+    return CRenderEngine::DrawImageString(m_target, m_images, item, clip, descriptor, {}, m_clear);
 }
 
 void CSurfacePaintContext::DrawText(const RECT& rect, const RECT& clip, std::u16string_view text,
                                     uint32_t colour, uint32_t style, int font) {
     if (!m_text || m_target.IsEmpty()) return;
+    if (m_clear) m_clear->ClearNow(m_target);
     const RECT visible = ClipRect(clip, RECT{0, 0, m_target.width, m_target.height});
     if (!HasArea(visible)) return;
     // The renderer clips to the rectangle it is given, so it draws into a view of just the

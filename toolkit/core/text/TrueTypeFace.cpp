@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "toolkit/core/archive/FileReader.h"
 #include "toolkit/core/text/Utf8.h"
@@ -45,9 +46,15 @@ struct ShapeReleaser {
 }  // namespace
 
 std::unique_ptr<TrueTypeFace> TrueTypeFace::Load(const std::string& utf8Path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(Utf8ToUtf16(utf8Path), kLargestFontFile, bytes)) return nullptr;
+    return FromBytes(std::move(bytes));
+}
+
+std::unique_ptr<TrueTypeFace> TrueTypeFace::FromBytes(std::vector<uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
     std::unique_ptr<TrueTypeFace> face(new TrueTypeFace());
-    if (!ReadWholeFile(Utf8ToUtf16(utf8Path), kLargestFontFile, face->m_bytes)) return nullptr;
-    if (face->m_bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    face->m_bytes = std::move(bytes);
     const int offset = stbtt_GetFontOffsetForIndex(face->m_bytes.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&face->m_info, face->m_bytes.data(), offset)) return nullptr;
     face->ReadWindowsMetrics();

@@ -15,6 +15,8 @@ class TrueTypeFace {
 public:
     // Null when the file cannot be read or is no font.
     static std::unique_ptr<TrueTypeFace> Load(const std::string& utf8Path);
+    // The same for a font file already read; null when it is no font.
+    static std::unique_ptr<TrueTypeFace> FromBytes(std::vector<uint8_t> bytes);
 
     TrueTypeFace(const TrueTypeFace&) = delete;
     TrueTypeFace& operator=(const TrueTypeFace&) = delete;

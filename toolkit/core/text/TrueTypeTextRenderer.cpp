@@ -92,14 +92,22 @@ struct TrueTypeTextRenderer::Impl {
         int descent = 0;
     };
 
-    explicit Impl(TrueTypeFontFiles fontFiles) : files(std::move(fontFiles)) {}
+    Impl(TrueTypeFontFiles fontFiles, TrueTypeFontReader fontReader)
+        : files(std::move(fontFiles)), read(std::move(fontReader)) {}
 
     // Faces are read once per renderer; a file that failed is not read again.
     const TrueTypeFace* FaceOf(const std::string& path) {
         if (path.empty()) return nullptr;
         auto found = faces.find(path);
-        if (found == faces.end()) found = faces.emplace(path, TrueTypeFace::Load(path)).first;
+        if (found == faces.end()) found = faces.emplace(path, LoadFace(path)).first;
         return found->second.get();
+    }
+
+    std::unique_ptr<TrueTypeFace> LoadFace(const std::string& path) const {
+        if (!read) return TrueTypeFace::Load(path);
+        std::vector<uint8_t> bytes;
+        if (!read(path, bytes)) return nullptr;
+        return TrueTypeFace::FromBytes(std::move(bytes));
     }
 
     Font MakeFont(const FontSpec& declared) {
@@ -234,6 +242,7 @@ struct TrueTypeTextRenderer::Impl {
     }
 
     TrueTypeFontFiles files;
+    TrueTypeFontReader read;  // empty: the files are read from disk
     std::map<std::string, std::unique_ptr<TrueTypeFace>> faces;
     GlyphCoverageCache glyphCache;
     std::vector<FontSpec> declaredFonts;
@@ -249,7 +258,10 @@ struct TrueTypeTextRenderer::Impl {
 TrueTypeTextRenderer::TrueTypeTextRenderer() : TrueTypeTextRenderer(TrueTypeFontFiles::Debian()) {}
 
 TrueTypeTextRenderer::TrueTypeTextRenderer(TrueTypeFontFiles files)
-    : m_impl(std::make_unique<Impl>(std::move(files))) {}
+    : m_impl(std::make_unique<Impl>(std::move(files), TrueTypeFontReader())) {}
+
+TrueTypeTextRenderer::TrueTypeTextRenderer(TrueTypeFontFiles files, TrueTypeFontReader read)
+    : m_impl(std::make_unique<Impl>(std::move(files), std::move(read))) {}
 
 TrueTypeTextRenderer::~TrueTypeTextRenderer() = default;
 

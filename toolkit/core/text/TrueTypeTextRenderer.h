@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,10 @@ struct TrueTypeFontFiles {
     static TrueTypeFontFiles Debian();
 };
 
+// Reads the font file of that name whole; false when it cannot. The default reads the named
+// file from disk; a program that carries its fonts inside itself reads them from there.
+using TrueTypeFontReader = std::function<bool(const std::string& name, std::vector<uint8_t>& bytes)>;
+
 // Text for previews and tests, drawn with stb_truetype where the launcher uses GDI. Every
 // face name draws in the files above: the kit has none of the Windows fonts a layout names.
 // Metrics follow GDI's: a FontSpec size above 0 is the character (em) height, below 0 the
@@ -40,6 +46,8 @@ class TrueTypeTextRenderer : public ITextRenderer {
 public:
     TrueTypeTextRenderer();
     explicit TrueTypeTextRenderer(TrueTypeFontFiles files);
+    // The files' names are handed to `read` instead of being opened.
+    TrueTypeTextRenderer(TrueTypeFontFiles files, TrueTypeFontReader read);
     ~TrueTypeTextRenderer() override;
     TrueTypeTextRenderer(const TrueTypeTextRenderer&) = delete;
     TrueTypeTextRenderer& operator=(const TrueTypeTextRenderer&) = delete;

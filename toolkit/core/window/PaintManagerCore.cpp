@@ -5,6 +5,7 @@
 
 #include "toolkit/core/controls/ContainerUI.h"
 #include "toolkit/core/controls/ControlAtPoint.h"
+#include "toolkit/core/render/RectClipping.h"
 #include "toolkit/core/render/SurfacePaintContext.h"
 
 namespace {
@@ -174,6 +175,18 @@ void CPaintManagerCore::Paint(Surface& surface, const RECT& paintRect) {
     if (!m_root || surface.IsEmpty()) return;
     CSurfacePaintContext context(surface, m_images, m_textRenderer.get());
     m_root->DoPaint(context, paintRect);
+}
+
+void CPaintManagerCore::PaintCleared(Surface& surface, const RECT& paintRect, uint32_t background) {
+    DispatchScope scope(*this);
+    LayoutIfNeeded();
+    if (surface.IsEmpty()) return;
+    PendingClear clear(ClipRect(paintRect, RECT{0, 0, surface.width, surface.height}), background);
+    if (m_root) {
+        CSurfacePaintContext context(surface, m_images, m_textRenderer.get(), &clear);
+        m_root->DoPaint(context, paintRect);
+    }
+    clear.ClearNow(surface);
 }
 
 bool CPaintManagerCore::AddNotifier(INotifyUI* notifier) {

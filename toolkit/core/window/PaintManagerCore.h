@@ -109,6 +109,10 @@ public:
     // Lays out if needed, then paints every control meeting paintRect into surface, whose
     // pixel (0, 0) is the client area's top-left corner.
     void Paint(Surface& surface, const RECT& paintRect);
+    // The same, as a window paints its frame: paintRect (within surface) first cleared to
+    // background, 0xAARRGGBB premultiplied (0 for a transparent window). The clearing is left
+    // out where the first image drawn covers the whole area regardless (see PendingClear).
+    void PaintCleared(Surface& surface, const RECT& paintRect, uint32_t background);
     void Invalidate(const RECT& rect) { OnInvalidate(rect); }
     void Invalidate() { OnInvalidate(RECT{0, 0, m_clientSize.cx, m_clientSize.cy}); }
 

@@ -11,16 +11,6 @@ class ActiveXSiteExtension;
 class CActiveXFrame;
 class CActiveXSite;
 
-struct HostWindowTraits {
-    using Handle = HWND;
-    static Handle Invalid() { return nullptr; }
-    // The parent may have taken the host window with it already.
-    static void Close(Handle window) {
-        if (::IsWindow(window)) ::DestroyWindow(window);
-    }
-};
-using UniqueHostWindow = UniqueHandle<HostWindowTraits>;
-
 // Runs one ActiveX control in place inside a child window of ours. The control only ever
 // sees the site and frame objects; they reach back to the host through a pointer that
 // teardown cuts, so a control that holds on to them after we are gone finds nobody home
@@ -66,7 +56,7 @@ private:
     bool CreateHostWindow(HWND parent, const RECT& rect, bool visible);
 
     ActiveXSiteExtension* m_extension;
-    UniqueHostWindow m_window;
+    UniqueWindow m_window;  // the parent may have taken it with it already
     RECT m_rect = {};
     Microsoft::WRL::ComPtr<CActiveXSite> m_site;
     Microsoft::WRL::ComPtr<CActiveXFrame> m_frame;

@@ -123,6 +123,47 @@ public:
         return S_OK;
     }
 
+    // The page's own window, after the operations above so that their slots stay where they
+    // are. Each default leaves the browser to its own handling.
+
+    // The older form of NewWindow3, without the address; engines that have NewWindow3 may
+    // send both for one window.
+    virtual HRESULT NewWindow2(IDispatch** dispatch, VARIANT_BOOL*& cancel) {
+        (void)dispatch, (void)cancel;
+        return S_OK;
+    }
+    // The top-level document, or a frame's, has loaded completely.
+    virtual HRESULT DocumentComplete(IDispatch* dispatch, VARIANT*& url) {
+        (void)dispatch, (void)url;
+        return S_OK;
+    }
+    virtual HRESULT TitleChange(BSTR title) {
+        (void)title;
+        return S_OK;
+    }
+    // The page called window.close().
+    virtual HRESULT WindowClosing(VARIANT_BOOL isChildWindow, VARIANT_BOOL*& cancel) {
+        (void)isChildWindow, (void)cancel;
+        return S_OK;
+    }
+    // The page places or sizes its window (window.open's features, moveTo, resizeTo).
+    virtual HRESULT WindowSetLeft(long left) {
+        (void)left;
+        return S_OK;
+    }
+    virtual HRESULT WindowSetTop(long top) {
+        (void)top;
+        return S_OK;
+    }
+    virtual HRESULT WindowSetWidth(long width) {
+        (void)width;
+        return S_OK;
+    }
+    virtual HRESULT WindowSetHeight(long height) {
+        (void)height;
+        return S_OK;
+    }
+
 protected:
     // Handlers are parts of windows that own them; nobody deletes one through this interface.
     ~CWebBrowserEventHandler() = default;

@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "toolkit/win32/activex/DispatchArguments.h"
+#include "toolkit/win32/browser/DocHostCommandTarget.h"
 #include "toolkit/win32/browser/DocHostUIHandler.h"
 #include "toolkit/win32/browser/PageBodyStyle.h"
 #include "toolkit/win32/browser/WebBrowserDownloadManager.h"
 #include "toolkit/win32/browser/WebBrowserEventHandler.h"
 #include "toolkit/win32/browser/WebBrowserEventSink.h"
 #include "toolkit/win32/browser/WebBrowserHostOwner.h"
+#include "toolkit/win32/browser/WebBrowserWindowEvents.h"
 #include "toolkit/win32/handles/UniqueBstr.h"
 #include "toolkit/win32/window/PaintManager.h"
 
@@ -34,6 +36,7 @@ constexpr char16_t kBlankPage[] = u"about:blank";
 // Argument counts of the events we pass on, as DWebBrowserEvents2 declares them.
 constexpr UINT kBeforeNavigate2Arguments = 7;
 constexpr UINT kNavigateComplete2Arguments = 2;
+constexpr UINT kDocumentCompleteArguments = 2;
 constexpr UINT kNavigateErrorArguments = 5;
 constexpr UINT kNewWindow3Arguments = 5;
 constexpr UINT kCommandStateChangeArguments = 2;
@@ -153,10 +156,9 @@ HRESULT CWebBrowserHost::OnBrowserEvent(DISPID id, const DispatchArguments& argu
         case DISPID_STATUSTEXTCHANGE:
             return S_OK;
         case DISPID_DOCUMENTCOMPLETE:
-            OnDocumentComplete();
-            return S_OK;
+            return OnDocumentComplete(arguments);
         default:
-            return DISP_E_MEMBERNOTFOUND;
+            return DeliverWindowEvent(CurrentHandler(), id, arguments);
     }
 }
 
@@ -210,9 +212,12 @@ HRESULT CWebBrowserHost::OnCommandStateChange(const DispatchArguments& arguments
     return CurrentHandler().CommandStateChange(arguments.Long(0), arguments.Bool(1));
 }
 
-void CWebBrowserHost::OnDocumentComplete() {
+HRESULT CWebBrowserHost::OnDocumentComplete(const DispatchArguments& arguments) {
+    if (!arguments.HasCount(kDocumentCompleteArguments)) return DISP_E_BADPARAMCOUNT;
     const ComPtr<IWebBrowser2> browser = m_browser;
     if (browser) RemovePageScrollBarsAndBorder(*browser.Get());
+    VARIANT* url = arguments.Variant(1);
+    return CurrentHandler().DocumentComplete(arguments.Dispatch(0), url);
 }
 
 void CWebBrowserHost::BecomeDocumentUIHandler() {
@@ -247,6 +252,9 @@ void CWebBrowserHost::DisconnectEvents() {
 HRESULT CWebBrowserHost::QuerySiteInterface(REFIID iid, void** object) {
     *object = nullptr;
     if (iid == IID_IDocHostUIHandler && m_uiHandler) return m_uiHandler->QueryInterface(iid, object);
+    // Holds nothing of ours, so each browser that asks may have one of its own.
+    if (iid == IID_IOleCommandTarget)
+        return MakeComObject<CDocHostCommandTarget>()->QueryInterface(iid, object);
     return E_NOINTERFACE;
 }
 

@@ -74,7 +74,7 @@ private:
     HRESULT OnNavigateError(const DispatchArguments& arguments);
     HRESULT OnNewWindow3(const DispatchArguments& arguments);
     HRESULT OnCommandStateChange(const DispatchArguments& arguments);
-    void OnDocumentComplete();
+    HRESULT OnDocumentComplete(const DispatchArguments& arguments);
 
     HRESULT ConnectEvents();
     void DisconnectEvents();

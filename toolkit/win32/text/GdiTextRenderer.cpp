@@ -1,6 +1,7 @@
 #include "toolkit/win32/text/GdiTextRenderer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/win32/text/WideText.h"
 
@@ -30,11 +31,6 @@ GdiTextRenderer::GdiTextRenderer() : m_dc(::CreateCompatibleDC(nullptr)) {
     m_defaultFont.Reset(::CreateFontIndirectW(&font));
 }
 
-GdiTextRenderer::~GdiTextRenderer() {
-    // The DC must let go of whatever is selected into it before those objects are deleted.
-    if (m_dc) ::DeleteDC(m_dc);
-}
-
 void GdiTextRenderer::AddFont(const FontSpec& declared) {
     LOGFONTW font = DefaultGuiLogFont();
     const size_t length = std::min(declared.face.size(), kMaxFaceLength);
@@ -48,17 +44,16 @@ void GdiTextRenderer::AddFont(const FontSpec& declared) {
 
 HFONT GdiTextRenderer::FontAt(int index) const {
     if (index >= 0 && index < static_cast<int>(m_fonts.size()) && m_fonts[static_cast<size_t>(index)]) {
-        return static_cast<HFONT>(m_fonts[static_cast<size_t>(index)].Get());
+        return m_fonts[static_cast<size_t>(index)].Get();
     }
-    return static_cast<HFONT>(m_defaultFont.Get());
+    return m_defaultFont.Get();
 }
 
 int GdiTextRenderer::GetLineHeight(int font) {
     if (!m_dc) return 0;
-    HGDIOBJ old = ::SelectObject(m_dc, FontAt(font));
+    const ScopedSelection selection(m_dc.Get(), FontAt(font));
     TEXTMETRICW metrics = {};
-    ::GetTextMetricsW(m_dc, &metrics);
-    ::SelectObject(m_dc, old);
+    ::GetTextMetricsW(m_dc.Get(), &metrics);
     return metrics.tmHeight;
 }
 
@@ -74,10 +69,12 @@ bool GdiTextRenderer::EnsureScratch(int width, int height) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    UniqueBitmap bitmap(::CreateDIBSection(m_dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) return false;
-    ::SelectObject(m_dc, bitmap);  // the old scratch, if any, is deselected before it is deleted
-    m_scratch.Reset(bitmap);
+    // The scratch stays selected for the DC's life; selecting the new one deselects the old
+    // one, which can then be deleted.
+    ::SelectObject(m_dc.Get(), bitmap.Get());
+    m_scratch = std::move(bitmap);
     m_scratchBits = static_cast<uint32_t*>(bits);
     m_scratchWidth = w;
     m_scratchHeight = h;
@@ -101,16 +98,18 @@ void GdiTextRenderer::DrawText(Surface& target, const RECT& rect, std::u16string
     // same as drawing straight onto the surface.
     for (int y = 0; y < height; ++y)
         std::fill_n(m_scratchBits + static_cast<ptrdiff_t>(y) * m_scratchWidth, width, 0u);
-    HGDIOBJ oldFont = ::SelectObject(m_dc, FontAt(font));
-    ::SetBkMode(m_dc, TRANSPARENT);
-    ::SetTextColor(m_dc, RGB(255, 255, 255));
-    RECT box = {rect.left - left, rect.top - top, rect.right - left, rect.bottom - top};
-    const RECT clip = {0, 0, width, height};
-    ::IntersectClipRect(m_dc, clip.left, clip.top, clip.right, clip.bottom);
-    ::DrawTextW(m_dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &box,
-                style | DT_SINGLELINE | DT_NOPREFIX);
-    ::SelectClipRgn(m_dc, nullptr);
-    ::SelectObject(m_dc, oldFont);
+    {
+        const HDC dc = m_dc.Get();
+        const ScopedSelection selection(dc, FontAt(font));
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, RGB(255, 255, 255));
+        RECT box = {rect.left - left, rect.top - top, rect.right - left, rect.bottom - top};
+        const RECT clip = {0, 0, width, height};
+        ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        ::DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &box,
+                    style | DT_SINGLELINE | DT_NOPREFIX);
+        ::SelectClipRgn(dc, nullptr);
+    }
     ::GdiFlush();
 
     // Only red, green and blue of the colour count; the coverage is the alpha of the text.

@@ -14,7 +14,6 @@
 class GdiTextRenderer : public ITextRenderer {
 public:
     GdiTextRenderer();
-    ~GdiTextRenderer() override;
 
     void AddFont(const FontSpec& declared) override;
     int GetFontCount() const override { return static_cast<int>(m_fonts.size()); }
@@ -26,11 +25,13 @@ private:
     HFONT FontAt(int index) const;
     bool EnsureScratch(int width, int height);
 
-    UniqueGdiObject m_defaultFont;
-    std::vector<UniqueGdiObject> m_fonts;
-    HDC m_dc = nullptr;
-    UniqueGdiObject m_scratch;
+    UniqueFont m_defaultFont;
+    std::vector<UniqueFont> m_fonts;
+    UniqueBitmap m_scratch;
     uint32_t* m_scratchBits = nullptr;
     int m_scratchWidth = 0;
     int m_scratchHeight = 0;
+    // Declared after the objects it draws with, so that it is deleted before them: the scratch
+    // bitmap stays selected into it, and a selected bitmap cannot be deleted.
+    UniqueMemoryDc m_dc;
 };

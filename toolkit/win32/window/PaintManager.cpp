@@ -8,6 +8,7 @@
 #include "toolkit/core/archive/ResourceArchive.h"
 #include "toolkit/core/markup/ControlFactory.h"
 #include "toolkit/win32/browser/HostedWebBrowserUI.h"
+#include "toolkit/win32/text/AnsiEntryNameEncoding.h"
 #include "toolkit/win32/text/GdiTextRenderer.h"
 #include "toolkit/win32/text/WideText.h"
 
@@ -68,12 +69,6 @@ bool IsEmptyRect(const RECT& r) {
 // Pixels a window with an ordinary background shows where no control paints.
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
-void ClearSurfaceRect(Surface& surface, const RECT& rect, uint32_t pixel) {
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-        std::fill_n(surface.Row(y) + rect.left, rect.right - rect.left, pixel);
-    }
-}
-
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() {
@@ -126,7 +121,10 @@ const CDuiString& CPaintManagerUI::GetResourcePath() {
     return CResourceArchive::GetResourcePath();
 }
 void CPaintManagerUI::SetResourceZip(const void* bytes, uint32_t size) {
-    CResourceArchive::SetResourceZip(bytes, size);
+    // Layouts name their files in UTF-16; the package holds the names as the system that
+    // packed it wrote them. Looked up in the player's ANSI code page, a skin packed for
+    // systems like the player's is found, whatever language its names are in.
+    CResourceArchive::SetResourceZip(bytes, size, AnsiEntryNames());
 }
 const CDuiString& CPaintManagerUI::GetResourceZip() {
     return CResourceArchive::GetResourceZip();
@@ -276,8 +274,7 @@ void CPaintManagerUI::Paint() {
     area = Intersect(area, RECT{0, 0, client.cx, client.cy});
     if (!IsEmptyRect(area)) {
         // Clearing first keeps partly transparent edges from darkening with every repaint.
-        ClearSurfaceRect(m_offscreen, area, transparent ? 0u : kOpaqueBlack);
-        CPaintManagerCore::Paint(m_offscreen, area);
+        PaintCleared(m_offscreen, area, transparent ? 0u : kOpaqueBlack);
         ::GdiFlush();
     }
     if (transparent) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "toolkit/core/image/ImageCache.h"
 #include "toolkit/core/render/RenderEngine.h"
@@ -16,30 +17,13 @@ namespace {
 constexpr uint32_t kAlphaMask = 0xFF000000u;
 constexpr uint32_t kColourMask = 0x00FFFFFFu;
 
-// Keeps a bitmap selected into a DC for the guard's life; a bitmap still selected into a DC
-// cannot be deleted.
-class ScopedSelection {
-public:
-    ScopedSelection(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(::SelectObject(dc, object)) {}
-    ~ScopedSelection() {
-        if (m_previous) ::SelectObject(m_dc, m_previous);
-    }
-    ScopedSelection(const ScopedSelection&) = delete;
-    ScopedSelection& operator=(const ScopedSelection&) = delete;
-    bool Selected() const { return m_previous != nullptr; }
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_previous;
-};
-
 // The icon's size in pixels, from its own bitmaps. A monochrome icon keeps its AND and XOR
 // masks one above the other in a single bitmap of twice the height.
 bool MeasureIcon(HICON icon, SIZE& size) {
     ICONINFO info = {};
     if (!::GetIconInfo(icon, &info)) return false;
-    const UniqueGdiObject colour(info.hbmColor);
-    const UniqueGdiObject mask(info.hbmMask);
+    const UniqueBitmap colour(info.hbmColor);
+    const UniqueBitmap mask(info.hbmMask);
     BITMAP bitmap = {};
     if (colour) {
         if (!::GetObjectW(colour.Get(), sizeof(bitmap), &bitmap)) return false;
@@ -54,7 +38,7 @@ bool MeasureIcon(HICON icon, SIZE& size) {
 }
 
 // A 32-bit DIB section with rows top-down, all pixels zero (fully transparent).
-UniqueGdiObject CreateTransparentDib(SIZE size, uint32_t*& bits) {
+UniqueBitmap CreateTransparentDib(SIZE size, uint32_t*& bits) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = size.cx;
@@ -63,14 +47,16 @@ UniqueGdiObject CreateTransparentDib(SIZE size, uint32_t*& bits) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* memory = nullptr;
-    UniqueGdiObject dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0));
-    if (!dib || !memory) return UniqueGdiObject();
+    UniqueBitmap dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0));
+    if (!dib || !memory) return UniqueBitmap();
     bits = static_cast<uint32_t*>(memory);
     std::memset(bits, 0, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * sizeof(uint32_t));
     return dib;
 }
 
-bool DrawIconInto(HDC dc, HGDIOBJ dib, HICON icon, SIZE size, UINT flags) {
+// The DIB is selected for the drawing only: a bitmap still selected into a DC cannot be
+// deleted.
+bool DrawIconInto(HDC dc, HBITMAP dib, HICON icon, SIZE size, UINT flags) {
     const ScopedSelection selection(dc, dib);
     if (!selection.Selected()) return false;
     const bool drawn = ::DrawIconEx(dc, 0, 0, icon, size.cx, size.cy, 0, nullptr, flags) != FALSE;
@@ -89,7 +75,7 @@ TImageInfo* CRenderEngine::LoadImageFromHICON(HICON__* icon) {
     UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
     if (!dc) return nullptr;
     uint32_t* pixels = nullptr;
-    UniqueGdiObject picture = CreateTransparentDib(size, pixels);
+    UniqueBitmap picture = CreateTransparentDib(size, pixels);
     if (!picture) return nullptr;
 
     // An icon with an alpha channel (straight alpha, as icons store it) is blended over the
@@ -102,7 +88,7 @@ TImageInfo* CRenderEngine::LoadImageFromHICON(HICON__* icon) {
     // its mask says which pixels are there.
     if (!drawnWithAlpha) {
         uint32_t* maskPixels = nullptr;
-        const UniqueGdiObject mask = CreateTransparentDib(size, maskPixels);
+        const UniqueBitmap mask = CreateTransparentDib(size, maskPixels);
         if (!mask || !DrawIconInto(dc.Get(), mask.Get(), icon, size, DI_MASK)) return nullptr;
         for (size_t i = 0; i < count; ++i) {
             const bool transparent = (maskPixels[i] & kColourMask) != 0;
@@ -114,9 +100,12 @@ TImageInfo* CRenderEngine::LoadImageFromHICON(HICON__* icon) {
     for (size_t i = 0; i < count && !hasAlpha; ++i) hasAlpha = (pixels[i] & kAlphaMask) != kAlphaMask;
 
     auto record = std::make_unique<TImageInfo>();
-    HGDIOBJ handle = picture.Release();
+    HBITMAP handle = picture.Get();
+    // The release function must be copyable (it is a std::function), so the one owner of the
+    // DIB section is shared by its copies; releasing frees the pixels at once.
+    auto owner = std::make_shared<UniqueBitmap>(std::move(picture));
     record->bitmap = ImageBitmap(
-        pixels, size.cx, size.cy, [handle] { ::DeleteObject(handle); }, handle);
+        pixels, size.cx, size.cy, [owner] { owner->Reset(); }, handle);
     record->nX = size.cx;
     record->nY = size.cy;
     record->alphaChannel = hasAlpha;
