@@ -24,7 +24,6 @@ constexpr int kExitNoWindow = 1;
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    ComApartment apartment;
     CPaintManagerUI::SetInstance(instance);
     CPaintManagerUI::SetResourceDll(instance);
 
@@ -54,6 +53,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // The player's first sight of the launcher: painted now, before the loop hands the web
     // frame its first paint, which creates the browser control and takes far longer.
     ::UpdateWindow(login->GetHWND());
+    // COM and OLE are for the browsers, the first of which the web frame's first paint makes
+    // in the loop below: started here, after the first frame, their libraries (bound at first
+    // call) load while the player already sees the launcher.
+    ComApartment apartment;
 
     // Ends when the login window, on being destroyed, posts the quit message. The window
     // object has deleted itself by then.
