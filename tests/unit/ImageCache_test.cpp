@@ -16,11 +16,11 @@ struct FakeImageSource {
     std::vector<std::u16string> requests;
 
     ImageByteSource Source() {
-        return [this](std::u16string_view name, std::vector<uint8_t>& bytes) {
+        return [this](std::u16string_view name, EntryBytes& bytes) {
             requests.emplace_back(name);
             const auto found = files.find(std::u16string(name));
             if (found == files.end()) return false;
-            bytes = found->second;
+            bytes = CopyToEntryBytes(found->second);
             return true;
         };
     }
@@ -138,9 +138,9 @@ TEST(ImageCache, ImagesWithAResourceTypeComeFromTheResourceSource) {
 
     std::vector<std::pair<std::u16string, std::u16string>> asked;
     cache.SetResourceSource(
-        [&](std::u16string_view name, std::u16string_view type, std::vector<uint8_t>& bytes) {
+        [&](std::u16string_view name, std::u16string_view type, EntryBytes& bytes) {
             asked.emplace_back(name, type);
-            bytes = EncodeSolidImage(1, 1, 0xFF00FF00);
+            bytes = CopyToEntryBytes(EncodeSolidImage(1, 1, 0xFF00FF00));
             return true;
         });
     const TImageInfo* image = cache.GetImageEx(u"icon", u"PNG", 0);
