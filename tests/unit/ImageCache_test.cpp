@@ -137,12 +137,11 @@ TEST(ImageCache, ImagesWithAResourceTypeComeFromTheResourceSource) {
     EXPECT_TRUE(source.requests.empty());
 
     std::vector<std::pair<std::u16string, std::u16string>> asked;
-    cache.SetResourceSource(
-        [&](std::u16string_view name, std::u16string_view type, EntryBytes& bytes) {
-            asked.emplace_back(name, type);
-            bytes = CopyToEntryBytes(EncodeSolidImage(1, 1, 0xFF00FF00));
-            return true;
-        });
+    cache.SetResourceSource([&](std::u16string_view name, std::u16string_view type, EntryBytes& bytes) {
+        asked.emplace_back(name, type);
+        bytes = CopyToEntryBytes(EncodeSolidImage(1, 1, 0xFF00FF00));
+        return true;
+    });
     const TImageInfo* image = cache.GetImageEx(u"icon", u"PNG", 0);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(asked.size(), 1u);

@@ -96,8 +96,7 @@ TEST_P(ZipCrc32ByMethod, OneChangedBitChangesIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMethod, ZipCrc32ByMethod,
-                         testing::ValuesIn(kEveryMethod),
+INSTANTIATE_TEST_SUITE_P(EveryMethod, ZipCrc32ByMethod, testing::ValuesIn(kEveryMethod),
                          [](const testing::TestParamInfo<ZipCrc32Method>& info) {
                              return NameOf(info.param);
                          });

@@ -61,8 +61,8 @@ using ImageByteSource = std::function<bool(std::u16string_view name, EntryBytes&
 
 // Where an image with a resource type (a descriptor's restype) comes from: the executable's
 // resources on Windows. A cache without one treats such images as missing.
-using ImageResourceSource = std::function<bool(std::u16string_view name, std::u16string_view resourceType,
-                                               EntryBytes& bytes)>;
+using ImageResourceSource =
+    std::function<bool(std::u16string_view name, std::u16string_view resourceType, EntryBytes& bytes)>;
 
 // A window's decoded images, keyed by their exact name. The mask is not part of the key: the
 // first load of a name decides its pixels. Missing images are not remembered, so a later
