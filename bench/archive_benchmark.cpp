@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bench/SkinFiles.h"
 #include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/archive/ZipCrc32.h"
 #include "toolkit/core/archive/ZipFormat.h"
 
 namespace {
@@ -55,6 +57,37 @@ void OurArchiveReadingAllEntries(benchmark::State& state) {
 }
 BENCHMARK(OurArchiveReadingAllEntries)->Unit(benchmark::kMicrosecond);
 
+// The reader with its CRC-32 forced onto one path, as a processor whose widest path that is
+// would run it: a processor with PCLMULQDQ alone (before VPCLMULQDQ) takes Carryless128,
+// one with neither the tables. OurArchiveReadingAllEntries is whichever this one takes.
+class ForcedCrc32Method {
+public:
+    explicit ForcedCrc32Method(ZipCrc32Method method) : m_before(SelectZipCrc32Method(method)) {}
+    ForcedCrc32Method(const ForcedCrc32Method&) = delete;
+    ForcedCrc32Method& operator=(const ForcedCrc32Method&) = delete;
+    ~ForcedCrc32Method() { SelectZipCrc32Method(m_before); }
+
+private:
+    ZipCrc32Method m_before;
+};
+
+void OurArchiveReadingAllEntriesWithCrc32Method(benchmark::State& state, ZipCrc32Method method) {
+    const ForcedCrc32Method forced(method);
+    OurArchiveReadingAllEntries(state);
+}
+
+// Only the paths this processor runs are registered; the bench runner reports the others as
+// not measured here.
+void RegisterEveryAvailableCrc32Method() {
+    for (ZipCrc32Method method : {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
+                                  ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512}) {
+        if (!ZipCrc32MethodAvailable(method)) continue;
+        const std::string name = "OurArchiveReadingAllEntries/" + std::string(ZipCrc32MethodName(method));
+        benchmark::RegisterBenchmark(name.c_str(), OurArchiveReadingAllEntriesWithCrc32Method, method)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 void ZlibInflatingAllEntries(benchmark::State& state) {
     const std::vector<uint8_t> package = skin_files::ReadSkinPackage();
     const std::optional<CZipArchive> archive = CZipArchive::Open(package);
@@ -87,4 +120,11 @@ BENCHMARK(ZlibInflatingAllEntries)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RegisterEveryAvailableCrc32Method();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

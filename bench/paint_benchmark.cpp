@@ -45,8 +45,8 @@ std::filesystem::path SourceFile(const char* folder, const char* name) {
 }
 
 // The project's skin folder stands in for the skin package.
-bool ReadSkinImage(std::u16string_view name, std::vector<uint8_t>& bytes) {
-    bytes = ReadFile(std::filesystem::path(MC_SOURCE_DIR) / "skin" / Utf16ToUtf8(name));
+bool ReadSkinImage(std::u16string_view name, EntryBytes& bytes) {
+    bytes = CopyToEntryBytes(ReadFile(std::filesystem::path(MC_SOURCE_DIR) / "skin" / Utf16ToUtf8(name)));
     return !bytes.empty();
 }
 

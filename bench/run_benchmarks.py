@@ -53,6 +53,22 @@ HOST_COMPARISONS = (
      "decoding the 13 skin images: our decoder / libpng"),
 )
 
+# Figures measured again other ways in the same run, each against the same reference:
+# (results key, the variant benchmarks' names, the ways). The archive reader with its CRC-32
+# forced onto each path, so that a processor without the wider ones is measured here too;
+# the benchmark program registers only the paths this processor runs.
+CRC32_PATHS = ("Table", "Carryless128", "Carryless256", "Carryless512")
+HOST_VARIANTS = (
+    ("archive_vs_zlib", "OurArchiveReadingAllEntries/{}", CRC32_PATHS),
+)
+
+
+def variant_benchmarks(key):
+    for variant_key, pattern, ways in HOST_VARIANTS:
+        if variant_key == key:
+            return [(way, pattern.format(way)) for way in ways]
+    return []
+
 
 def say(message):
     print(f"bench: {message}", flush=True)
@@ -60,8 +76,9 @@ def say(message):
 
 def host_comparisons(host_bin, repetitions, min_time):
     by_program = {}
-    for _, program, ours, reference, _, _ in HOST_COMPARISONS:
+    for key, program, ours, reference, _, _ in HOST_COMPARISONS:
         by_program.setdefault(program, []).extend([ours, reference])
+        by_program[program].extend(name for _, name in variant_benchmarks(key))
     runs = {}
     for program, names in by_program.items():
         names = list(dict.fromkeys(names))
@@ -75,6 +92,16 @@ def host_comparisons(host_bin, repetitions, min_time):
                                 reference_samples=[time / 1e3 for time in run.times(reference)],
                                 details={"program": program, "ours_benchmark": ours, "reference_benchmark": reference})
         comparison.why_missing = [why for why in (run.why_missing(ours, program), run.why_missing(reference, program)) if why]
+        for way, name in variant_benchmarks(key):
+            variant = Comparison(f"{key} with {way}", f"{what}, {way} forced", "us", goal,
+                                 ours_samples=[time / 1e3 for time in run.times(name)],
+                                 reference_samples=comparison.reference_samples,
+                                 details={"ours_benchmark": name, "reference_benchmark": reference})
+            if not run.failure and name not in run.samples and name not in run.errors:
+                variant.why_missing.append("not on this processor")
+            elif why := run.why_missing(name, program):
+                variant.why_missing.append(why)
+            comparison.variants.append(variant)
         comparisons.append(comparison)
     return comparisons
 
@@ -216,6 +243,9 @@ def main():
     for comparison in comparisons:
         for why in comparison.why_missing:
             print(f"  {comparison.key}: {why}")
+        for variant in comparison.variants:
+            for why in variant.why_missing:
+                print(f"  {variant.key}: {why}")
         for failed in comparison.details.get("failed_starts", []):
             print(f"  {comparison.key}: a start failed: {failed}")
     print(f"{summary_line(comparisons)}; {machine['cpu']}, {machine['date']}")

@@ -31,6 +31,10 @@ class Comparison:
     reference_value: float = None
     why_missing: list = field(default_factory=list)
     details: dict = field(default_factory=dict)
+    # The same measurement taken other ways (the archive reader with each CRC path forced),
+    # each against the same reference in the same run: shown under the figure, and kept in
+    # its details, never in place of it.
+    variants: list = field(default_factory=list)
 
     @property
     def ours(self):
@@ -73,6 +77,7 @@ class Comparison:
             "reference_samples": list(self.reference_samples),
             **({"missing": list(self.why_missing)} if self.why_missing else {}),
             **self.details,
+            **({"variants": {variant.key: variant.to_details() for variant in self.variants}} if self.variants else {}),
         }
 
 

@@ -44,7 +44,7 @@ def _figure(value, unit):
     return f"{value:.3g}" if value < 100 else f"{value:,.0f}"
 
 
-def _row(comparison):
+def _row(comparison, indent=""):
     limit = isinstance(comparison, SizeLimit)
     ratio = "-" if comparison.ratio is None else f"{comparison.ratio:.3f}"
     if limit:
@@ -53,7 +53,7 @@ def _row(comparison):
     else:
         goal = "report" if comparison.goal is None else f"<= {comparison.goal:g}"
     return [
-        comparison.key,
+        indent + comparison.key,
         f"{_figure(comparison.ours, comparison.unit)} {comparison.unit}",
         "-" if limit else f"{_figure(comparison.reference, comparison.unit)} {comparison.unit}",
         ratio,
@@ -63,11 +63,13 @@ def _row(comparison):
 
 
 def format_table(comparisons, size_breakdown):
-    """The comparisons as a table, the executable's parts under its row."""
+    """The comparisons as a table, the executable's parts and each figure's variants under its
+    row."""
     header = ["key", "ours", "reference", "ratio", "goal", "verdict"]
     rows = []
     for comparison in comparisons:
         rows.append(_row(comparison))
+        rows += [_row(variant, indent="  ") for variant in comparison.variants]
         if comparison.key == "exe_bytes":
             rows += [[f"  {part}", f"{size:,} bytes", "", "", "", ""] for part, size in size_breakdown]
     widths = [max(len(row[column]) for row in [header, *rows]) for column in range(len(header))]

@@ -101,6 +101,29 @@ class ResultsDocument(unittest.TestCase):
         self.assertIn("code (.text)", table)
         self.assertIn("700 bytes", table)
 
+    def test_variants_show_under_their_figure_and_in_its_details_only(self):
+        comparisons = all_comparisons()
+        archive = next(comparison for comparison in comparisons if comparison.key == "archive_vs_zlib")
+        archive.variants = [
+            Comparison("archive_vs_zlib with Carryless128", "what", "us", 1.0, ours_samples=[6],
+                       reference_samples=[4]),
+            Comparison("archive_vs_zlib with Carryless512", "what", "us", 1.0, reference_samples=[4],
+                       why_missing=["not on this processor"]),
+        ]
+        document = results_document(comparisons, {})
+        self.assertEqual(document["archive_vs_zlib"], 0.5)
+        self.assertEqual(set(document), set(RESULT_KEYS) | {"details"})
+        variants = document["details"]["archive_vs_zlib"]["variants"]
+        self.assertEqual(variants["archive_vs_zlib with Carryless128"]["ratio"], 1.5)
+        self.assertEqual(variants["archive_vs_zlib with Carryless128"]["verdict"], FAIL)
+        self.assertEqual(variants["archive_vs_zlib with Carryless512"]["verdict"], MISSING)
+        self.assertEqual(variants["archive_vs_zlib with Carryless512"]["missing"], ["not on this processor"])
+        lines = format_table(comparisons, []).splitlines()
+        row = next(index for index, line in enumerate(lines) if line.startswith("archive_vs_zlib "))
+        self.assertTrue(lines[row + 1].startswith("  archive_vs_zlib with Carryless128 "))
+        self.assertIn("1.500", lines[row + 1])
+        self.assertTrue(lines[row + 2].startswith("  archive_vs_zlib with Carryless512 "))
+
 
 class Chart(unittest.TestCase):
     def test_a_row_for_each_key_with_its_ratio_and_goal(self):

@@ -38,17 +38,17 @@ const std::vector<uint8_t>& InterlacedPatternPng() {
 }
 
 ImageByteSource PatternImageSource() {
-    return [](std::u16string_view name, std::vector<uint8_t>& bytes) {
+    return [](std::u16string_view name, EntryBytes& bytes) {
         if (IsMissing(name)) return false;
-        bytes = PatternPng();
+        bytes = CopyToEntryBytes(PatternPng());
         return true;
     };
 }
 
 ImageResourceSource PatternResourceSource() {
-    return [](std::u16string_view name, std::u16string_view, std::vector<uint8_t>& bytes) {
+    return [](std::u16string_view name, std::u16string_view, EntryBytes& bytes) {
         if (IsMissing(name)) return false;
-        bytes = InterlacedPatternPng();
+        bytes = CopyToEntryBytes(InterlacedPatternPng());
         return true;
     };
 }

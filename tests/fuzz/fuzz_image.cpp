@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes through a cache, masked with the colour of the first pixel: exactly the
     // pixels of that colour turn fully transparent.
     const uint32_t mask = plain.Bits()[0];
-    ImageCache cache([data, size](std::u16string_view, std::vector<uint8_t>& bytes) {
+    ImageCache cache([data, size](std::u16string_view, EntryBytes& bytes) {
         bytes.assign(data, data + size);
         return true;
     });

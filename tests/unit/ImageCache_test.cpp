@@ -16,11 +16,11 @@ struct FakeImageSource {
     std::vector<std::u16string> requests;
 
     ImageByteSource Source() {
-        return [this](std::u16string_view name, std::vector<uint8_t>& bytes) {
+        return [this](std::u16string_view name, EntryBytes& bytes) {
             requests.emplace_back(name);
             const auto found = files.find(std::u16string(name));
             if (found == files.end()) return false;
-            bytes = found->second;
+            bytes = CopyToEntryBytes(found->second);
             return true;
         };
     }
@@ -137,12 +137,11 @@ TEST(ImageCache, ImagesWithAResourceTypeComeFromTheResourceSource) {
     EXPECT_TRUE(source.requests.empty());
 
     std::vector<std::pair<std::u16string, std::u16string>> asked;
-    cache.SetResourceSource(
-        [&](std::u16string_view name, std::u16string_view type, std::vector<uint8_t>& bytes) {
-            asked.emplace_back(name, type);
-            bytes = EncodeSolidImage(1, 1, 0xFF00FF00);
-            return true;
-        });
+    cache.SetResourceSource([&](std::u16string_view name, std::u16string_view type, EntryBytes& bytes) {
+        asked.emplace_back(name, type);
+        bytes = CopyToEntryBytes(EncodeSolidImage(1, 1, 0xFF00FF00));
+        return true;
+    });
     const TImageInfo* image = cache.GetImageEx(u"icon", u"PNG", 0);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(asked.size(), 1u);

@@ -43,7 +43,7 @@ inline std::unique_ptr<CControlUI> BuildLayoutFixture(const std::string& name, C
 
 // Images never load in these tests: layout and input do not need them.
 inline ImageByteSource NoImages() {
-    return [](std::u16string_view, std::vector<uint8_t>&) { return false; };
+    return [](std::u16string_view, EntryBytes&) { return false; };
 }
 
 // A rectangle as (left, top, right, bottom), which gtest compares and prints.

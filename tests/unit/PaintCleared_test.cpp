@@ -39,13 +39,13 @@ RgbaPixels Face(int width, int height, bool withAlpha) {
 }
 
 ImageByteSource SkinImages() {
-    return [](std::u16string_view name, std::vector<uint8_t>& bytes) {
+    return [](std::u16string_view name, EntryBytes& bytes) {
         if (name == u"face.png") {
-            bytes = EncodeTestImage(Face(kClient.cx, kClient.cy, true));
+            bytes = CopyToEntryBytes(EncodeTestImage(Face(kClient.cx, kClient.cy, true)));
         } else if (name == u"opaque.png") {
-            bytes = EncodeTestImage(Face(kClient.cx, kClient.cy, false));
+            bytes = CopyToEntryBytes(EncodeTestImage(Face(kClient.cx, kClient.cy, false)));
         } else if (name == u"small.png") {
-            bytes = EncodeTestImage(Face(13, 11, true));
+            bytes = CopyToEntryBytes(EncodeTestImage(Face(13, 11, true)));
         } else {
             return false;
         }

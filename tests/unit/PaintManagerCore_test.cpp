@@ -286,9 +286,9 @@ std::vector<uint8_t> OpaquePixelBmp() {
 }
 
 TEST(PaintManagerCore, ATransparentBackgroundBlendsEveryImage) {
-    const ImageByteSource source = [](std::u16string_view name, std::vector<uint8_t>& bytes) {
+    const ImageByteSource source = [](std::u16string_view name, EntryBytes& bytes) {
         if (name != u"pixel.bmp") return false;
-        bytes = OpaquePixelBmp();
+        bytes = CopyToEntryBytes(OpaquePixelBmp());
         return true;
     };
     for (bool transparent : {false, true}) {

@@ -447,11 +447,11 @@ TEST(DrawImage, HugeRectanglesStepWithoutOverflow) {
 struct NamedImages {
     std::map<std::u16string, std::vector<uint8_t>> files;
     int loads = 0;
-    ImageCache cache{[this](std::u16string_view name, std::vector<uint8_t>& bytes) {
+    ImageCache cache{[this](std::u16string_view name, EntryBytes& bytes) {
         ++loads;
         const auto found = files.find(std::u16string(name));
         if (found == files.end()) return false;
-        bytes = found->second;
+        bytes = CopyToEntryBytes(found->second);
         return true;
     }};
 };

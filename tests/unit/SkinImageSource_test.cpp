@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 
 #include "tests/unit/EncodedTestImage.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-std::string AsText(const std::vector<uint8_t>& bytes) {
+std::string AsText(std::span<const uint8_t> bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -62,12 +63,12 @@ TEST_F(SkinImageSourceTest, ReadsThePackageEntryFirst) {
     OpenPackage(BuildZipFixture({{"PlayGameBg.png", AsText(packed)}}));
     WriteLooseFile(u"PlayGameBg.png", EncodeSolidImage(2, 2, 0xFFFF0000));
 
-    std::vector<uint8_t> bytes;
+    EntryBytes bytes;
     EXPECT_TRUE(ReadSkinImageBytes(u"PlayGameBg.png", bytes));
-    EXPECT_EQ(bytes, packed);
+    EXPECT_EQ(AsText(bytes), AsText(packed));
     // The package finds entries without regard to ASCII case.
     EXPECT_TRUE(ReadSkinImageBytes(u"playgamebg.PNG", bytes));
-    EXPECT_EQ(bytes, packed);
+    EXPECT_EQ(AsText(bytes), AsText(packed));
 }
 
 TEST_F(SkinImageSourceTest, FallsBackToAFileOfExactlyThatNameInTheCurrentDirectory) {
@@ -82,11 +83,11 @@ TEST_F(SkinImageSourceTest, FallsBackToAFileOfExactlyThatNameInTheCurrentDirecto
     const std::u16string names[] = {u"loose.png", u"empty.png", u"broken.png", u"\u76AE\u80A4.png"};
     for (const std::u16string& name : names) {
         WriteLooseFile(name, loose);
-        std::vector<uint8_t> bytes;
+        EntryBytes bytes;
         EXPECT_TRUE(ReadSkinImageBytes(name, bytes)) << Utf16ToUtf8(name);
-        EXPECT_EQ(bytes, loose) << Utf16ToUtf8(name);
+        EXPECT_EQ(AsText(bytes), AsText(loose)) << Utf16ToUtf8(name);
     }
-    std::vector<uint8_t> bytes{1, 2, 3};
+    EntryBytes bytes{1, 2, 3};
     EXPECT_FALSE(ReadSkinImageBytes(u"nowhere.png", bytes));
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(ReadSkinImageBytes(std::u16string(u"loose.png\0x", 11), bytes))

@@ -21,19 +21,12 @@ std::vector<uint8_t> RandomBytes(size_t count) {
     return bytes;
 }
 
-const char* NameOf(ZipCrc32Method method) {
-    switch (method) {
-        case ZipCrc32Method::Table:
-            return "Table";
-        case ZipCrc32Method::Carryless128:
-            return "Carryless128";
-        case ZipCrc32Method::Carryless256:
-            return "Carryless256";
-        case ZipCrc32Method::Carryless512:
-            return "Carryless512";
-    }
-    return "?";
+std::string NameOf(ZipCrc32Method method) {
+    return std::string(ZipCrc32MethodName(method));
 }
+
+constexpr ZipCrc32Method kEveryMethod[] = {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
+                                           ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512};
 
 TEST(ZipCrc32, KnownValues) {
     EXPECT_EQ(ZipCrc32({}), 0u);
@@ -103,9 +96,7 @@ TEST_P(ZipCrc32ByMethod, OneChangedBitChangesIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMethod, ZipCrc32ByMethod,
-                         testing::Values(ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
-                                         ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512),
+INSTANTIATE_TEST_SUITE_P(EveryMethod, ZipCrc32ByMethod, testing::ValuesIn(kEveryMethod),
                          [](const testing::TestParamInfo<ZipCrc32Method>& info) {
                              return NameOf(info.param);
                          });
@@ -117,6 +108,33 @@ TEST(ZipCrc32, SameAsZlibAtEveryPathBoundary) {
         ASSERT_EQ(ZipCrc32({bytes.data() + 1, length}), ZlibCrc32(bytes.data() + 1, length))
             << "length " << length;
     }
+}
+
+// Unless something chose otherwise, ZipCrc32 takes the widest path the processor runs.
+TEST(ZipCrc32, SelectsTheFastestAvailableMethodByDefault) {
+    ZipCrc32Method fastest = ZipCrc32Method::Table;
+    for (ZipCrc32Method method : kEveryMethod) {
+        if (ZipCrc32MethodAvailable(method)) fastest = method;
+    }
+    EXPECT_EQ(SelectedZipCrc32Method(), fastest);
+}
+
+// The benchmarks force each path through the reader; ZipCrc32 must then still give zlib's
+// value, and handing back the previous method must restore it.
+TEST(ZipCrc32, GivesZlibsValueWhicheverMethodIsSelected) {
+    const std::vector<uint8_t> bytes = RandomBytes(3000);
+    const ZipCrc32Method original = SelectedZipCrc32Method();
+    for (ZipCrc32Method method : kEveryMethod) {
+        if (!ZipCrc32MethodAvailable(method)) continue;
+        const ZipCrc32Method before = SelectZipCrc32Method(method);
+        EXPECT_EQ(SelectedZipCrc32Method(), method);
+        for (size_t length : {size_t{0}, size_t{15}, size_t{100}, size_t{2999}}) {
+            EXPECT_EQ(ZipCrc32({bytes.data() + 1, length}), ZlibCrc32(bytes.data() + 1, length))
+                << NameOf(method) << ", length " << length;
+        }
+        EXPECT_EQ(SelectZipCrc32Method(before), method);
+    }
+    EXPECT_EQ(SelectedZipCrc32Method(), original);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // later window, and read for layouts and images with their different limits.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ protected:
     }
 };
 
-std::string TextOf(const std::vector<std::uint8_t>& bytes) {
+std::string TextOf(std::span<const std::uint8_t> bytes) {
     return {bytes.begin(), bytes.end()};
 }
 

@@ -105,7 +105,7 @@ TEST_F(EntryNameCodePageTest, ImagesAndLayoutsAreFoundThroughTheAnsiCodePage) {
         SCOPED_TRACE(Hex(AnsiEntryNames().Encode(c.request)));
         const bool found = std::find(c.foundIn.begin(), c.foundIn.end(), ::GetACP()) != c.foundIn.end();
         // What an image cache asks for.
-        std::vector<uint8_t> bytes;
+        EntryBytes bytes;
         EXPECT_EQ(ReadSkinImageBytes(c.request, bytes), found);
         if (found) {
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.data);

@@ -205,7 +205,7 @@ const CZipArchive* SkinPackage() {
 }
 
 ImageByteSource PackageImages() {
-    return [](std::u16string_view name, std::vector<uint8_t>& bytes) {
+    return [](std::u16string_view name, EntryBytes& bytes) {
         ZipEntryRead read = SkinPackage()->Read(name, ZipSizeLimit::None);
         if (!read.Ok()) return false;
         bytes = std::move(read.bytes);

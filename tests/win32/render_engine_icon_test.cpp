@@ -205,7 +205,7 @@ TEST(LoadImageFromHICON, TheRecordsBitmapIsADibSectionFreedWithWhoeverHoldsIt) {
     ASSERT_NE(image, nullptr);
     const auto handedOn = static_cast<HGDIOBJ>(image->bitmap.NativeHandle());
     {
-        ImageCache cache([](std::u16string_view, std::vector<uint8_t>&) { return false; });
+        ImageCache cache([](std::u16string_view, EntryBytes&) { return false; });
         ASSERT_NE(cache.AddImage(u"Logo.png", std::move(image->bitmap), kSize, kSize, true), nullptr);
         image.reset();
         EXPECT_EQ(::GetObjectType(handedOn), static_cast<DWORD>(OBJ_BITMAP));

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -141,7 +142,7 @@ struct ExtractedFile {
 std::vector<ExtractedFile> FilesToExtract(const LauncherImage& image, const fs::path& folder) {
     const ResourceTree& resources = image.Resources();
     std::vector<ExtractedFile> files;
-    auto add = [&](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    auto add = [&](const fs::path& path, std::span<const std::uint8_t> bytes) {
         files.push_back(ExtractedFile{path, std::string(bytes.begin(), bytes.end())});
     };
     if (const auto settings = LauncherResourceBytes(resources, SettingsResource()))

@@ -13,7 +13,7 @@ namespace {
 
 ImageByteSource ImagesOf(const LayoutSource& layout) {
     if (layout.images) return layout.images->ImageSource();
-    return [](std::u16string_view, std::vector<uint8_t>&) { return false; };
+    return [](std::u16string_view, EntryBytes&) { return false; };
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ ZipEntryRead ReadLayoutFile(const fs::path& path) {
     }
     if (file.bytes.empty()) return Failed(ZipReadStatus::Empty, Quoted(path.string()) + " is empty");
     ZipEntryRead read;
-    read.bytes = std::move(file.bytes);
+    read.bytes = CopyToEntryBytes(file.bytes);
     read.status = ZipReadStatus::Ok;
     return read;
 }

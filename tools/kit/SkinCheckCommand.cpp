@@ -103,7 +103,7 @@ public:
     // Checks one layout: builds it as its window would, then, when images can be looked up,
     // asks the package for every image it names.
     void Layout(const std::string& name, const ZipEntryRead& read, const SkinPackage* images) {
-        CPaintManagerCore manager([](std::u16string_view, std::vector<uint8_t>&) { return false; });
+        CPaintManagerCore manager([](std::u16string_view, EntryBytes&) { return false; });
         const std::u16string entryName = Utf8ToUtf16(name);
         LayoutBuild build(entryName, read, manager);
         // Entry names can hold any byte: printed, they must not work on the terminal.

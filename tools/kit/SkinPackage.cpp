@@ -40,7 +40,7 @@ ZipEntryRead ReadFolderFile(const fs::path& file, ZipSizeLimit limit) {
         return Failed(ZipReadStatus::TooLarge, Quoted(file.string()) + " " + TooLargeText(read, largest));
     if (read.bytes.empty()) return Failed(ZipReadStatus::Empty, Quoted(file.string()) + " is empty");
     ZipEntryRead entry;
-    entry.bytes = std::move(read.bytes);
+    entry.bytes = CopyToEntryBytes(read.bytes);
     entry.status = ZipReadStatus::Ok;
     return entry;
 }
@@ -200,7 +200,7 @@ ZipEntryRead SkinPackage::ReadImage(std::u16string_view name) const {
 }
 
 ImageByteSource SkinPackage::ImageSource() const {
-    return [contents = m_contents](std::u16string_view name, std::vector<std::uint8_t>& bytes) {
+    return [contents = m_contents](std::u16string_view name, EntryBytes& bytes) {
         ZipEntryRead read = contents->Read(name, ZipSizeLimit::None);
         if (!read.Ok()) return false;
         bytes = std::move(read.bytes);

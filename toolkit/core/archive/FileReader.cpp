@@ -27,16 +27,15 @@ FileHandle OpenForReading(std::u16string_view name) {
 #endif
 }
 
-}  // namespace
-
-bool ReadWholeFile(std::u16string_view name, size_t largestSize, std::vector<uint8_t>& bytes) {
+template <typename Bytes>
+bool ReadWholeFileInto(std::u16string_view name, size_t largestSize, Bytes& bytes) {
     bytes.clear();
     if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return false;
     FileHandle file = OpenForReading(name);
     if (!file) return false;
 
     // Read in chunks instead of trusting a size from seeking: pipes and devices have none.
-    std::vector<uint8_t> content;
+    Bytes content;
     for (;;) {
         const size_t had = content.size();
         if (had > largestSize) {
@@ -51,4 +50,14 @@ bool ReadWholeFile(std::u16string_view name, size_t largestSize, std::vector<uin
     if (std::ferror(file.get()) || content.size() > largestSize) return false;
     bytes = std::move(content);
     return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(std::u16string_view name, size_t largestSize, EntryBytes& bytes) {
+    return ReadWholeFileInto(name, largestSize, bytes);
+}
+
+bool ReadWholeFile(std::u16string_view name, size_t largestSize, std::vector<uint8_t>& bytes) {
+    return ReadWholeFileInto(name, largestSize, bytes);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/core/archive/EntryBytes.h"
 #include "toolkit/core/archive/EntryNameEncoding.h"
 #include "toolkit/core/archive/Latin1EntryNameEncoding.h"
 
@@ -52,7 +53,7 @@ enum class ZipSizeLimit {
 struct ZipEntryRead {
     ZipReadStatus status = ZipReadStatus::NotFound;
     // Exactly the entry's uncompressed size when Ok; empty otherwise.
-    std::vector<std::uint8_t> bytes;
+    EntryBytes bytes;
     // What exactly was wrong and where, for people and tools; the toolkit itself only
     // keeps ZipReadReason(status).
     std::string detail;

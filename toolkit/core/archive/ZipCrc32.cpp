@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <atomic>
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #define MC_CARRYLESS_CRC 1
 #include <immintrin.h>
@@ -309,13 +311,46 @@ std::uint32_t ZipCrc32Using(ZipCrc32Method method, std::span<const std::uint8_t>
     return TableCrc32(EmptyCrc32(), bytes.data(), bytes.size());
 }
 
+std::string_view ZipCrc32MethodName(ZipCrc32Method method) {
+    switch (method) {
+        case ZipCrc32Method::Table:
+            return "Table";
+        case ZipCrc32Method::Carryless128:
+            return "Carryless128";
+        case ZipCrc32Method::Carryless256:
+            return "Carryless256";
+        case ZipCrc32Method::Carryless512:
+            return "Carryless512";
+    }
+    return "?";
+}
+
+namespace {
+
+ZipCrc32Method FastestAvailableMethod() {
+    for (ZipCrc32Method method :
+         {ZipCrc32Method::Carryless512, ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless128}) {
+        if (ZipCrc32MethodAvailable(method)) return method;
+    }
+    return ZipCrc32Method::Table;
+}
+
+// Chosen once, before the first entry is read; a relaxed load costs what a plain one does.
+std::atomic<ZipCrc32Method>& Selected() {
+    static std::atomic<ZipCrc32Method> selected{FastestAvailableMethod()};
+    return selected;
+}
+
+}  // namespace
+
+ZipCrc32Method SelectedZipCrc32Method() {
+    return Selected().load(std::memory_order_relaxed);
+}
+
+ZipCrc32Method SelectZipCrc32Method(ZipCrc32Method method) {
+    return Selected().exchange(method, std::memory_order_relaxed);
+}
+
 std::uint32_t ZipCrc32(std::span<const std::uint8_t> bytes) {
-    static const ZipCrc32Method fastest = [] {
-        for (ZipCrc32Method method :
-             {ZipCrc32Method::Carryless512, ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless128}) {
-            if (ZipCrc32MethodAvailable(method)) return method;
-        }
-        return ZipCrc32Method::Table;
-    }();
-    return ZipCrc32Using(fastest, bytes);
+    return ZipCrc32Using(SelectedZipCrc32Method(), bytes);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 // The CRC-32 that ZIP entries carry (the ISO-HDLC one, as zlib's crc32 computes it) of a
 // whole buffer. The archive reader checks every entry it inflates against it, so on the
@@ -25,3 +26,15 @@ bool ZipCrc32MethodAvailable(ZipCrc32Method method);
 
 // The CRC-32 by one given method, which must be available.
 std::uint32_t ZipCrc32Using(ZipCrc32Method method, std::span<const std::uint8_t> bytes);
+
+// The method's name as benchmarks and test reports show it ("Carryless128" and so on).
+std::string_view ZipCrc32MethodName(ZipCrc32Method method);
+
+// The method ZipCrc32 takes: the fastest available one, unless SelectZipCrc32Method chose
+// another.
+ZipCrc32Method SelectedZipCrc32Method();
+
+// Makes ZipCrc32, and so the archive reader, take the given method, which must be
+// available, and returns the one it took before. The benchmarks use it to measure the
+// reader as a processor with only that method would run it; the launcher never calls it.
+ZipCrc32Method SelectZipCrc32Method(ZipCrc32Method method);

@@ -23,7 +23,7 @@ const TImageInfo* ImageCache::GetImageEx(std::u16string_view name, std::u16strin
                                          uint32_t mask) {
     if (const TImageInfo* cached = GetImage(name)) return cached;
 
-    std::vector<uint8_t> bytes;
+    EntryBytes bytes;
     const bool read = resourceType.empty()
                           ? (m_source && m_source(name, bytes))
                           : (m_resourceSource && m_resourceSource(name, resourceType, bytes));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/core/archive/EntryBytes.h"
 #include "toolkit/core/text/DuiString.h"
 
 // The pixels of one image: premultiplied BGRA, rows top-down, width * height words. The
@@ -54,13 +55,14 @@ struct TImageInfo {
 };
 
 // Where image bytes come from: the kept-open skin package first, then a file of that name in
-// the current directory. Replaceable for tests and for the kit's --skin folders.
-using ImageByteSource = std::function<bool(std::u16string_view name, std::vector<uint8_t>& bytes)>;
+// the current directory. Replaceable for tests and for the kit's --skin folders. The bytes
+// are the package reader's own buffer, moved in, never copied.
+using ImageByteSource = std::function<bool(std::u16string_view name, EntryBytes& bytes)>;
 
 // Where an image with a resource type (a descriptor's restype) comes from: the executable's
 // resources on Windows. A cache without one treats such images as missing.
-using ImageResourceSource = std::function<bool(std::u16string_view name, std::u16string_view resourceType,
-                                               std::vector<uint8_t>& bytes)>;
+using ImageResourceSource =
+    std::function<bool(std::u16string_view name, std::u16string_view resourceType, EntryBytes& bytes)>;
 
 // A window's decoded images, keyed by their exact name. The mask is not part of the key: the
 // first load of a name decides its pixels. Missing images are not remembered, so a later

@@ -5,7 +5,7 @@
 #include "toolkit/core/archive/ZipArchive.h"
 #include "toolkit/core/text/DuiString.h"
 
-bool ReadSkinImageBytes(std::u16string_view name, std::vector<uint8_t>& bytes) {
+bool ReadSkinImageBytes(std::u16string_view name, EntryBytes& bytes) {
     bytes.clear();
     ZipEntryRead entry = CResourceArchive::ReadImageEntry(CDuiString(name));
     if (entry.Ok() && !entry.bytes.empty()) {
