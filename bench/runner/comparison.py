@@ -31,6 +31,14 @@ class Comparison:
     reference_value: float = None
     why_missing: list = field(default_factory=list)
     details: dict = field(default_factory=dict)
+    # The option that left the figure out on purpose (--no-startup, say): missing, but not
+    # a failure of the run.
+    skipped_by: str = None
+
+    def skip(self, option):
+        self.skipped_by = option
+        self.why_missing.append(f"skipped ({option})")
+        return self
 
     @property
     def ours(self):

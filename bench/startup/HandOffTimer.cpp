@@ -16,7 +16,7 @@
 // neither always runs first; an extra first round warms the caches and is marked as such.
 // Each hand-off prints one line of JSON:
 //   {"program":NAME,"round":R,"warmup":B,"ok":true,"page_ready_ms":P,"window_ms":W,
-//    "answer_ms":A,"first_frame_ms":F}
+//    "answer_ms":A,"first_frame_ms":F,"window":[X,Y,WIDTH,HEIGHT]}
 //   {"program":NAME,"round":R,"warmup":B,"ok":false,"error":TEXT}
 // Exit code 0 when every hand-off was measured, 1 when one failed, 2 on a usage error.
 #include <windows.h>
@@ -104,9 +104,11 @@ void Report(const TimedProgram& program, int round, bool warmup, const HandOffMe
                 warmup ? "true" : "false");
     if (measurement.ok) {
         std::printf(
-            "\"ok\":true,\"page_ready_ms\":%.3f,\"window_ms\":%.3f,\"answer_ms\":%.3f,\"first_frame_ms\":%."
-            "3f}\n",
-            measurement.pageReadyMs, measurement.windowMs, measurement.answerMs, measurement.firstFrameMs);
+            "\"ok\":true,\"page_ready_ms\":%.3f,\"window_ms\":%.3f,\"answer_ms\":%.3f,"
+            "\"first_frame_ms\":%.3f,\"window\":[%ld,%ld,%ld,%ld]}\n",
+            measurement.pageReadyMs, measurement.windowMs, measurement.answerMs, measurement.firstFrameMs,
+            static_cast<long>(measurement.windowOrigin.x), static_cast<long>(measurement.windowOrigin.y),
+            static_cast<long>(measurement.windowSize.cx), static_cast<long>(measurement.windowSize.cy));
     } else {
         std::printf("\"ok\":false,\"error\":%s}\n", JsonString(measurement.whyNot).c_str());
     }

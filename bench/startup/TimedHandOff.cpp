@@ -130,6 +130,7 @@ HandOffMeasurement MeasureHandOff(const std::wstring& program, const std::wstrin
             RECT rect = {};
             ::GetWindowRect(window, &rect);
             result.windowOrigin = POINT{rect.left, rect.top};
+            result.windowSize = SIZE{rect.right - rect.left, rect.bottom - rect.top};
             if (frame.IsShownAt(screen, result.windowOrigin)) {
                 result.firstFrameMs = clock.ElapsedMs();
                 break;

@@ -16,6 +16,7 @@ struct HandOffMeasurement {
     double answerMs = 0;          // from the navigation until the page said how it ended
     double firstFrameMs = 0;      // from the navigation until the screen shows the frame
     POINT windowOrigin = {0, 0};  // where the game window lay
+    SIZE windowSize = {0, 0};     // and its size then
 };
 
 struct HandOffOptions {
