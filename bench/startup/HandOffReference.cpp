@@ -5,9 +5,10 @@
 // has (tests/standin/MailboxProtocol.h), so that the timer tells it to hand off as it tells
 // the launcher's login page. On that navigation it does what the launcher's login frame does
 // in the same place, and nothing more: a window of the game window's restored size, 1286 x
-// 768, in the middle of the work area, maximized, then the answer to the page's caller; the
-// window's first paint puts the picture on the screen in one call. No layout, no skin
-// package, no browser: whatever the launcher spends beyond this is its own cost.
+// 768, in the middle of the work area, maximized to the work area, then the answer to the
+// page's caller; the window's first paint puts the picture on the screen in one call. No
+// layout, no skin package, no browser: whatever the launcher spends beyond this is its own
+// cost.
 #include <windows.h>
 
 #include <deque>
@@ -133,8 +134,25 @@ void PaintPicture(HWND window, const Reference& reference) {
     ::EndPaint(window, &paint);
 }
 
+// A window without a system frame would maximize over the whole monitor, taskbar included;
+// the launcher's windows maximize to the work area, and so does this one.
+void LimitMaximizedToWorkArea(HWND window, MINMAXINFO& info) {
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+    const RECT work = monitor.rcWork;
+    const RECT whole = monitor.rcMonitor;
+    info.ptMaxPosition.x = work.left - whole.left;
+    info.ptMaxPosition.y = work.top - whole.top;
+    info.ptMaxSize.x = work.right - work.left;
+    info.ptMaxSize.y = work.bottom - work.top;
+}
+
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_GETMINMAXINFO:
+            LimitMaximizedToWorkArea(window, *reinterpret_cast<MINMAXINFO*>(lParam));
+            return 0;
         case WM_ERASEBKGND:
             // The picture covers the window: nothing is drawn under it first.
             return 1;
