@@ -3,14 +3,15 @@
 one run, as a table on the terminal and as build/bench/results.json.
 
     bench/run_benchmarks.py [--host-build DIR] [--win32-build DIR] [--out FILE]
-                            [--repetitions N] [--startup-rounds N] [--no-startup]
+                            [--repetitions N] [--startup-rounds N] [--handoff-rounds N]
+                            [--no-startup] [--no-handoff] [--only-wine]
 
 Beside results.json it draws results.png: every ratio as a bar, the goals marked.
 
 The comparisons take turns with their references (interleaved repetitions, alternating
 starts) and keep medians, because these machines are shared and noisy. Ratios are ours
-divided by the reference's. The exit status is 0 when every figure could be measured,
-whether or not it meets its goal (a goal is a target to work towards, and a single noisy
+divided by the reference's. The exit status is 0 when every figure could be measured (but
+those an option left out), whether or not it meets its goal (a goal is a target to work towards, and a single noisy
 run must not break a build); 1 when something could not be measured.
 """
 
@@ -27,6 +28,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from runner.chart import draw_results_chart  # noqa: E402
 from runner.comparison import MISSING, Comparison, SizeLimit  # noqa: E402
 from runner.google_benchmark import run_benchmarks  # noqa: E402
+from runner.handoff import WATCHED_POINTS, measure_handoff  # noqa: E402
 from runner.pe_anatomy import RT_GROUP_ICON, RT_ICON, NotPe32, read_pe_anatomy  # noqa: E402
 from runner.report import format_table, results_document, summary_line, write_results  # noqa: E402
 from runner.startup import measure_startup  # noqa: E402
@@ -74,7 +76,9 @@ def say(message):
     print(f"bench: {message}", flush=True)
 
 
-def host_comparisons(host_bin, repetitions, min_time):
+def host_comparisons(host_bin, repetitions, min_time, enabled):
+    if not enabled:
+        return [Comparison(key, what, "us", goal).skip("--only-wine") for key, _, _, _, goal, what in HOST_COMPARISONS]
     by_program = {}
     for key, program, ours, reference, _, _ in HOST_COMPARISONS:
         by_program.setdefault(program, []).extend([ours, reference])
@@ -112,9 +116,7 @@ def startup_comparisons(win32_build, session_dir, rounds, enabled):
     memory = Comparison("memory_login_ratio", "peak working set at the login screen: the launcher / the "
                         "reference program", "MiB", 1.15)
     if not enabled:
-        for comparison in (startup, memory):
-            comparison.why_missing.append("skipped (--no-startup)")
-        return [startup, memory]
+        return [startup.skip("--no-startup"), memory.skip("--no-startup")]
     win32_bin = win32_build / "bin"
     programs = {"launcher": win32_bin / "microclient.exe", "reference": win32_bin / "startup-reference.exe"}
     say(f"start-up under Wine: launcher and reference in turns, {rounds} rounds after one to warm up")
@@ -131,6 +133,32 @@ def startup_comparisons(win32_build, session_dir, rounds, enabled):
         if run.errors:
             comparison.details["failed_starts"] = run.errors
     return [startup, memory]
+
+
+def handoff_comparison(win32_build, host_build, work_dir, rounds, skipped_by):
+    # No goal yet: the figure is reported until there is a history to set one from.
+    handoff = Comparison("handoff_ratio", "the login page's hand-off to the game window's first frame under "
+                         "Wine: the launcher / the reference program", "ms", None)
+    if skipped_by:
+        return handoff.skip(skipped_by)
+    win32_bin = win32_build / "bin"
+    programs = {"launcher": win32_bin / "microclient.exe", "reference": win32_bin / "handoff-reference.exe"}
+    say(f"hand-off under Wine: launcher and reference in turns, {rounds} rounds after one to warm up")
+    run = measure_handoff(work_dir, win32_bin / "handoff-timer.exe", win32_bin / "standin_driver.exe",
+                          host_build / "bin" / "microclient-kit", programs, rounds, settle_ms=300, timeout=900)
+    handoff.ours_samples = run.first_frame_ms.get("launcher", [])
+    handoff.reference_samples = run.first_frame_ms.get("reference", [])
+    handoff.details["programs"] = {name: str(path) for name, path in programs.items()}
+    handoff.details["window_ms_samples"] = run.window_ms
+    handoff.details["game_windows"] = run.windows
+    handoff.details["address"] = run.address
+    handoff.details["frame_picture"] = run.picture
+    handoff.details["watched_points"] = list(WATCHED_POINTS)
+    if run.failure:
+        handoff.why_missing.append(run.failure)
+    if run.errors:
+        handoff.details["failed_hand_offs"] = run.errors
+    return handoff
 
 
 def executable_comparison(win32_build):
@@ -217,22 +245,32 @@ def main():
     parser.add_argument("--repetitions", type=int, default=21, help="repetitions of each host benchmark")
     parser.add_argument("--min-time", type=float, default=0.05, help="seconds each repetition runs at least")
     parser.add_argument("--startup-rounds", type=int, default=10, help="starts of each program, after a warm-up")
+    parser.add_argument("--handoff-rounds", type=int, default=10, help="hand-offs of each program, after a warm-up")
     parser.add_argument("--no-startup", action="store_true", help="leave out the measurements under Wine")
+    parser.add_argument("--no-handoff", action="store_true", help="leave out the hand-off alone")
+    parser.add_argument("--only-wine", action="store_true", help="leave out the host benchmarks")
     arguments = parser.parse_args()
 
-    host = host_comparisons(arguments.host_build.resolve() / "bin", arguments.repetitions, arguments.min_time)
+    host = host_comparisons(arguments.host_build.resolve() / "bin", arguments.repetitions, arguments.min_time,
+                            not arguments.only_wine)
     # The Wine session lives next to the results, and only for the start-up measurements.
     startup, memory = startup_comparisons(arguments.win32_build.resolve(), arguments.out.resolve().parent / "wine-session",
                                           arguments.startup_rounds, not arguments.no_startup)
+    # A session of its own, with the stand-in browser registered: the start-up figures keep
+    # the system's browser.
+    handoff = handoff_comparison(arguments.win32_build.resolve(), arguments.host_build.resolve(),
+                                 arguments.out.resolve().parent / "handoff", arguments.handoff_rounds,
+                                 "--no-startup" if arguments.no_startup else "--no-handoff" if arguments.no_handoff else None)
     size, breakdown = executable_comparison(arguments.win32_build.resolve())
-    comparisons = [startup, size, memory, *host]
+    comparisons = [startup, size, memory, handoff, *host]
 
     machine = machine_details()
     document = results_document(comparisons, {"machine": machine,
                                               "method": {"host_repetitions": arguments.repetitions,
                                                          "host_min_time_s": arguments.min_time,
                                                          "host_time": "CPU time per iteration, median of the repetitions",
-                                                         "startup_rounds": arguments.startup_rounds}})
+                                                         "startup_rounds": arguments.startup_rounds,
+                                                         "handoff_rounds": arguments.handoff_rounds}})
     write_results(arguments.out, document)
     chart = arguments.out.with_suffix(".png")
     why_no_chart = draw_results_chart(arguments.out, chart)
@@ -248,10 +286,13 @@ def main():
                 print(f"  {variant.key}: {why}")
         for failed in comparison.details.get("failed_starts", []):
             print(f"  {comparison.key}: a start failed: {failed}")
+        for failed in comparison.details.get("failed_hand_offs", []):
+            print(f"  {comparison.key}: a hand-off failed: {failed}")
     print(f"{summary_line(comparisons)}; {machine['cpu']}, {machine['date']}")
     print(f"results: {arguments.out}")
     print(f"chart: {chart}" if why_no_chart is None else f"chart: not drawn: {why_no_chart}")
-    return 1 if any(comparison.verdict == MISSING for comparison in comparisons) else 0
+    unmeasured = [comparison for comparison in comparisons if comparison.verdict == MISSING and not comparison.skipped_by]
+    return 1 if unmeasured else 0
 
 
 if __name__ == "__main__":

@@ -87,7 +87,9 @@ def draw_results_chart(results_path, chart_path):
     except ImportError:
         if not DEBIAN_PYTHON.exists() or Path(sys.executable).resolve() == DEBIAN_PYTHON.resolve():
             return "matplotlib is missing (make deps installs python3-matplotlib)"
-        done = subprocess.run([str(DEBIAN_PYTHON), "-m", "runner.chart", str(results_path), str(chart_path)],
+        # Whole paths: the other interpreter runs in the runner's folder.
+        done = subprocess.run([str(DEBIAN_PYTHON), "-m", "runner.chart", str(Path(results_path).resolve()),
+                               str(Path(chart_path).resolve())],
                               cwd=Path(__file__).resolve().parent.parent, capture_output=True, text=True,
                               timeout=300)
         if done.returncode != 0:

@@ -36,6 +36,15 @@ class Comparison:
     # its details, never in place of it.
     variants: list = field(default_factory=list)
 
+    # The option that left the figure out on purpose (--no-startup, say): missing, but not
+    # a failure of the run.
+    skipped_by: str = None
+
+    def skip(self, option):
+        self.skipped_by = option
+        self.why_missing.append(f"skipped ({option})")
+        return self
+
     @property
     def ours(self):
         return self.ours_value if self.ours_value is not None else median(self.ours_samples)

@@ -9,6 +9,7 @@ RESULT_KEYS = (
     "startup_ratio",
     "exe_bytes",
     "memory_login_ratio",
+    "handoff_ratio",
     "paint_game_vs_memcpy",
     "paint_login_vs_memcpy",
     "partial_vs_full",

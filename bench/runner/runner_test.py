@@ -1,6 +1,6 @@
 """The bench runner's own arithmetic and readers: medians, verdicts, results.json's keys, the
-chart, and the reports it reads (Google Benchmark's JSON, the start-up timer's lines, a PE
-image).
+chart, and the reports it reads (Google Benchmark's JSON, the start-up and hand-off timers'
+lines, the login page's PLAY link, a PE image).
 Run by CTest in the host tree; nothing here is timed."""
 
 import json
@@ -12,8 +12,9 @@ from pathlib import Path
 from runner.chart import chart_rows, draw
 from runner.comparison import FAIL, MISSING, PASS, REPORT, Comparison, SizeLimit, median
 from runner.google_benchmark import parse_report
+from runner.handoff import parse_handoff_output, play_address
 from runner.pe_anatomy import RT_GROUP_ICON, RT_ICON, read_pe_anatomy
-from runner.report import RESULT_KEYS, format_table, results_document
+from runner.report import RESULT_KEYS, format_table, results_document, summary_line
 from runner.startup import parse_timer_output, windows_path
 
 
@@ -62,6 +63,10 @@ class MedianAndVerdict(unittest.TestCase):
         self.assertIn("<= 500", table)
 
 
+# The figures that are reported without a goal, as run_benchmarks.py makes them.
+GOAL_LESS = {"handoff_ratio"}
+
+
 def all_comparisons(missing=()):
     comparisons = []
     for key in RESULT_KEYS:
@@ -70,7 +75,8 @@ def all_comparisons(missing=()):
         elif key in missing:
             comparisons.append(Comparison(key, "what", "us", 1.0, why_missing=["not built"]))
         else:
-            comparisons.append(Comparison(key, "what", "us", 1.0, ours_samples=[1, 2, 3], reference_samples=[4]))
+            goal = None if key in GOAL_LESS else 1.0
+            comparisons.append(Comparison(key, "what", "us", goal, ours_samples=[1, 2, 3], reference_samples=[4]))
     return comparisons
 
 
@@ -125,6 +131,26 @@ class ResultsDocument(unittest.TestCase):
         self.assertTrue(lines[row + 2].startswith("  archive_vs_zlib with Carryless512 "))
 
 
+class FiguresWithoutAGoal(unittest.TestCase):
+    def test_reported_in_the_table_and_the_results_not_judged(self):
+        comparisons = all_comparisons()
+        document = results_document(comparisons, {})
+        self.assertEqual(document["handoff_ratio"], 0.5)
+        self.assertIsNone(document["details"]["handoff_ratio"]["goal"])
+        self.assertEqual(document["details"]["handoff_ratio"]["verdict"], REPORT)
+        row = next(line for line in format_table(comparisons, []).splitlines() if line.startswith("handoff_ratio"))
+        self.assertEqual(row.split()[-2:], ["report", "report"])
+        judged = len(RESULT_KEYS) - len(GOAL_LESS)
+        self.assertTrue(summary_line(comparisons).startswith(f"{judged} of {judged} goals met"))
+
+    def test_one_left_out_on_purpose_is_missing_and_says_by_what(self):
+        skipped = Comparison("handoff_ratio", "what", "ms").skip("--no-handoff")
+        self.assertEqual(skipped.verdict, MISSING)
+        self.assertEqual(skipped.skipped_by, "--no-handoff")
+        self.assertEqual(skipped.to_details()["missing"], ["skipped (--no-handoff)"])
+        self.assertIsNone(Comparison("k", "what", "ms", why_missing=["not built"]).skipped_by)
+
+
 class Chart(unittest.TestCase):
     def test_a_row_for_each_key_with_its_ratio_and_goal(self):
         document = results_document(all_comparisons(missing={"startup_ratio"}), {})
@@ -133,6 +159,7 @@ class Chart(unittest.TestCase):
         by_key = {key: (ratio, goal, verdict) for key, ratio, goal, verdict in rows}
         self.assertEqual(by_key["markup_vs_pugixml"], (0.5, 1.0, PASS))
         self.assertEqual(by_key["startup_ratio"], (None, 1.0, MISSING))
+        self.assertEqual(by_key["handoff_ratio"], (0.5, None, REPORT))
 
     def test_draws_a_picture_where_matplotlib_is_at_hand(self):
         try:
@@ -187,6 +214,49 @@ class StartupTimerOutput(unittest.TestCase):
 
     def test_paths_as_the_prefix_sees_them(self):
         self.assertEqual(windows_path("/work/main/skin/loginBg.png"), "Z:\\work\\main\\skin\\loginBg.png")
+
+
+class HandOffTimerOutput(unittest.TestCase):
+    def test_measured_hand_offs_without_the_warm_up_the_registration_and_the_session_chatter(self):
+        text = "\n".join([
+            "wine-session: ready in 12.0 s",
+            '{"dll":"Z:\\\\b\\\\standin_browser.dll","entryPoint":"DllRegisterServer","result":"0x00000000"}',
+            '{"program":"launcher","round":0,"warmup":true,"ok":true,"page_ready_ms":300,"window_ms":40,'
+            '"answer_ms":50,"first_frame_ms":90,"window":[0,0,1920,1060]}',
+            '{"program":"launcher","round":1,"warmup":false,"ok":true,"page_ready_ms":210,"window_ms":27,'
+            '"answer_ms":39,"first_frame_ms":54.5,"window":[0,0,1920,1060]}',
+            '{"program":"reference","round":1,"warmup":false,"ok":true,"page_ready_ms":110,"window_ms":13,'
+            '"answer_ms":22,"first_frame_ms":31,"window":[0,0,1920,1060]}',
+            '{"program":"launcher","round":2,"warmup":false,"ok":true,"page_ready_ms":215,"window_ms":25,'
+            '"answer_ms":34,"first_frame_ms":48,"window":[0,0,1920,1060]}',
+            '{"program":"reference","round":2,"warmup":false,"ok":false,"error":"it never made its game window"}',
+        ])
+        run = parse_handoff_output(text)
+        self.assertEqual(run.first_frame_ms, {"launcher": [54.5, 48], "reference": [31]})
+        self.assertEqual(run.window_ms, {"launcher": [27, 25], "reference": [13]})
+        # Each window once, however many hand-offs showed it there.
+        self.assertEqual(run.windows, {"launcher": [[0, 0, 1920, 1060]], "reference": [[0, 0, 1920, 1060]]})
+        self.assertEqual(run.errors, ["reference, round 2: it never made its game window"])
+        self.assertIsNone(run.failure)
+
+    def test_a_line_that_is_no_json_is_an_error_not_a_figure(self):
+        with self.assertRaises(ValueError):
+            parse_handoff_output('{"program":"launcher", cut off')
+
+
+class PlayLink(unittest.TestCase):
+    def test_the_address_behind_the_login_pages_play_link(self):
+        cases = [
+            ("as served", '<a id="play" class="play" href="http://127.0.0.1:8080/Client/play?server=1&amp;client=1">',
+             "http://127.0.0.1:8080/Client/play?server=1&client=1"),
+            ("another link first", '<a id="news" href="/news"> <a id="play" href="http://h/p?client=1">',
+             "http://h/p?client=1"),
+            ("no play link", '<a id="news" href="/news">', None),
+            ("a play link without an address", '<a id="play" class="play">', None),
+        ]
+        for name, page, address in cases:
+            with self.subTest(name):
+                self.assertEqual(play_address(page), address)
 
 
 def tiny_pe32(resources, trailer=b""):

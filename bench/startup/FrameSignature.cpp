@@ -3,28 +3,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "toolkit/core/image/ImageCache.h"
-#include "toolkit/win32/handles/UniqueHandle.h"
+#include "bench/startup/PictureFile.h"
 
 namespace {
 
-constexpr uint32_t kNoMask = 0;
 constexpr uint32_t kOpaque = 0xFF;
 // The X server shows an opaque pixel exactly; a little slack covers a display that rounds.
 constexpr int kChannelTolerance = 4;
-
-bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
-    UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size = {};
-    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > 64 * 1024 * 1024)
-        return false;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    return ::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-           read == bytes.size();
-}
 
 bool Near(int a, int b) {
     return std::abs(a - b) <= kChannelTolerance;
@@ -35,17 +20,9 @@ bool Near(int a, int b) {
 std::optional<FrameSignature> FrameSignature::FromPicture(const std::wstring& path,
                                                           const std::vector<POINT>& points,
                                                           std::wstring& whyNot) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        whyNot = L"cannot read " + path;
-        return std::nullopt;
-    }
-    ImageBitmap picture;
-    bool hasAlpha = false;
-    if (!DecodeImage(bytes.data(), bytes.size(), kNoMask, picture, hasAlpha)) {
-        whyNot = L"cannot decode " + path;
-        return std::nullopt;
-    }
+    const std::optional<ImageBitmap> decoded = DecodePictureFile(path, whyNot);
+    if (!decoded) return std::nullopt;
+    const ImageBitmap& picture = *decoded;
     std::vector<Sample> samples;
     for (const POINT& at : points) {
         if (at.x < 0 || at.y < 0 || at.x >= picture.Width() || at.y >= picture.Height()) {

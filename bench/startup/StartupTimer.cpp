@@ -23,6 +23,7 @@
 
 #include "bench/startup/FrameSignature.h"
 #include "bench/startup/TimedStart.h"
+#include "bench/startup/TimerCommandLine.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
@@ -33,17 +34,12 @@ constexpr int kExitUsage = 2;
 // An ended program's windows leave the screen within moments; more means something is stuck.
 constexpr DWORD kFrameGoneTimeoutMs = 10000;
 
-struct Program {
-    std::string name;  // ASCII, for the JSON lines
-    std::wstring path;
-};
-
 struct Arguments {
     std::wstring picture;
     std::vector<POINT> points;
     int rounds = 5;
     StartOptions options;
-    std::vector<Program> programs;
+    std::vector<TimedProgram> programs;
 };
 
 int Usage(const char* problem) {
@@ -52,34 +48,6 @@ int Usage(const char* problem) {
                  "usage: startup-timer --frame PICTURE --point X,Y [--point X,Y ...] [--rounds N] "
                  "[--settle-ms MS] [--timeout-ms MS] NAME=PROGRAM ...\n");
     return kExitUsage;
-}
-
-bool ParseNumber(const wchar_t* text, long& value) {
-    wchar_t* end = nullptr;
-    value = std::wcstol(text, &end, 10);
-    return end != text && *end == 0 && value >= 0;
-}
-
-bool ParsePoint(const wchar_t* text, POINT& point) {
-    wchar_t* end = nullptr;
-    point.x = std::wcstol(text, &end, 10);
-    if (end == text || *end != L',') return false;
-    const wchar_t* second = end + 1;
-    point.y = std::wcstol(second, &end, 10);
-    return end != second && *end == 0;
-}
-
-bool ParseProgram(const wchar_t* text, Program& program) {
-    const wchar_t* equals = std::wcschr(text, L'=');
-    if (!equals || equals == text || equals[1] == 0) return false;
-    for (const wchar_t* c = text; c != equals; ++c) {
-        const bool plain = (*c >= L'a' && *c <= L'z') || (*c >= L'A' && *c <= L'Z') ||
-                           (*c >= L'0' && *c <= L'9') || *c == L'_' || *c == L'-';
-        if (!plain) return false;
-        program.name += static_cast<char>(*c);
-    }
-    program.path = equals + 1;
-    return true;
 }
 
 const char* ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
@@ -105,7 +73,7 @@ const char* ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
         } else if (option.starts_with(L"--")) {
             return "unknown option, or an option without its value";
         } else {
-            Program program;
+            TimedProgram program;
             if (!ParseProgram(argv[i], program))
                 return "a program is NAME=PATH, the name of letters, digits, - and _";
             arguments.programs.push_back(std::move(program));
@@ -117,25 +85,7 @@ const char* ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
     return nullptr;
 }
 
-// The reasons are ours and plain ASCII but for paths; anything else goes out escaped.
-std::string JsonString(const std::wstring& text) {
-    std::string out = "\"";
-    for (wchar_t c : text) {
-        if (c == L'"' || c == L'\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-            out += escape;
-        }
-    }
-    return out + "\"";
-}
-
-void Report(const Program& program, int round, bool warmup, const StartMeasurement& measurement) {
+void Report(const TimedProgram& program, int round, bool warmup, const StartMeasurement& measurement) {
     std::printf("{\"program\":\"%s\",\"round\":%d,\"warmup\":%s,", program.name.c_str(), round,
                 warmup ? "true" : "false");
     if (measurement.ok) {
@@ -175,7 +125,7 @@ int wmain(int argc, wchar_t** argv) {
     // later ones find cached.
     for (int round = 0; round <= arguments.rounds; ++round) {
         for (size_t turn = 0; turn < count; ++turn) {
-            const Program& program = arguments.programs[round % 2 == 0 ? turn : count - 1 - turn];
+            const TimedProgram& program = arguments.programs[round % 2 == 0 ? turn : count - 1 - turn];
             StartMeasurement measurement =
                 MeasureStart(program.path, *frame, screen.Get(), arguments.options);
             if (!WaitUntilFrameGone(*frame, screen.Get(), measurement.windowOrigin, kFrameGoneTimeoutMs)) {

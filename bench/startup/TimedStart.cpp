@@ -2,7 +2,8 @@
 
 #include <psapi.h>
 
-#include "toolkit/win32/handles/UniqueHandle.h"
+#include "bench/startup/RunningProgram.h"
+#include "bench/startup/Stopwatch.h"
 
 namespace {
 
@@ -10,24 +11,6 @@ namespace {
 // watcher off the processor the program under test needs and still resolves a start to
 // about a millisecond.
 constexpr DWORD kPollIntervalMs = 1;
-
-class Stopwatch {
-public:
-    Stopwatch() {
-        ::QueryPerformanceFrequency(&m_frequency);
-        ::QueryPerformanceCounter(&m_start);
-    }
-    double ElapsedMs() const {
-        LARGE_INTEGER now;
-        ::QueryPerformanceCounter(&now);
-        return static_cast<double>(now.QuadPart - m_start.QuadPart) * 1000.0 /
-               static_cast<double>(m_frequency.QuadPart);
-    }
-
-private:
-    LARGE_INTEGER m_frequency;
-    LARGE_INTEGER m_start;
-};
 
 struct WindowSearch {
     DWORD processId;
@@ -52,31 +35,6 @@ HWND FindFrameWindow(DWORD processId, SIZE size) {
     WindowSearch search{processId, size, nullptr};
     ::EnumWindows(CheckWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-// Ends the program when the measurement is over, on every path.
-class RunningProgram {
-public:
-    explicit RunningProgram(PROCESS_INFORMATION info) : m_process(info.hProcess), m_thread(info.hThread) {}
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-    ~RunningProgram() {
-        if (::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT) {
-            ::TerminateProcess(m_process.Get(), 0);
-            ::WaitForSingleObject(m_process.Get(), INFINITE);
-        }
-    }
-    HANDLE Process() const { return m_process.Get(); }
-    bool HasEnded() const { return ::WaitForSingleObject(m_process.Get(), 0) == WAIT_OBJECT_0; }
-
-private:
-    UniqueKernelHandle m_process;
-    UniqueKernelHandle m_thread;
-};
-
-std::wstring FolderOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
 }  // namespace

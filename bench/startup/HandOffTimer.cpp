@@ -1,0 +1,158 @@
+// handoff-timer: how long programs take from the login page's hand-off to the game window's
+// first frame on the screen, measured from inside the Wine session the way a player's
+// desktop would see it: the first frame counts once the screen shows it.
+//
+//   handoff-timer --frame PICTURE --point X,Y [--point X,Y ...] --address URL
+//                 [--window-title TITLE] [--rounds N] [--settle-ms MS] [--timeout-ms MS]
+//                 NAME=PROGRAM NAME=PROGRAM ...
+//
+// Each program is started with PICTURE as its only argument (the launcher ignores its
+// command line; the reference paints the picture). Once its login page (the mailbox of its
+// first page, tests/standin/MailboxProtocol.h: the stand-in browser's in the launcher) says
+// it has loaded and the login screen has stood for --settle-ms, the page is told to navigate
+// to URL, as a click on its link would. From then on the clock runs until the screen shows
+// PICTURE's colours at the points (relative to its top-left corner) in the program's visible
+// window titled TITLE. The programs take turns, in reverse order every other round so that
+// neither always runs first; an extra first round warms the caches and is marked as such.
+// Each hand-off prints one line of JSON:
+//   {"program":NAME,"round":R,"warmup":B,"ok":true,"page_ready_ms":P,"window_ms":W,
+//    "answer_ms":A,"first_frame_ms":F,"window":[X,Y,WIDTH,HEIGHT]}
+//   {"program":NAME,"round":R,"warmup":B,"ok":false,"error":TEXT}
+// Exit code 0 when every hand-off was measured, 1 when one failed, 2 on a usage error.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/startup/FrameSignature.h"
+#include "bench/startup/TimedHandOff.h"
+#include "bench/startup/TimedStart.h"
+#include "bench/startup/TimerCommandLine.h"
+#include "toolkit/win32/handles/UniqueHandle.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailedHandOff = 1;
+constexpr int kExitUsage = 2;
+// The launcher's game window keeps this title whatever the page's title is.
+constexpr wchar_t kDefaultWindowTitle[] = L"tembrel";
+// An ended program's windows leave the screen within moments; more means something is stuck.
+constexpr DWORD kFrameGoneTimeoutMs = 10000;
+
+struct Arguments {
+    std::wstring picture;
+    std::vector<POINT> points;
+    int rounds = 5;
+    HandOffOptions options;
+    std::vector<TimedProgram> programs;
+};
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "handoff-timer: %s\n", problem);
+    std::fprintf(stderr,
+                 "usage: handoff-timer --frame PICTURE --point X,Y [--point X,Y ...] --address URL "
+                 "[--window-title TITLE] [--rounds N] [--settle-ms MS] [--timeout-ms MS] NAME=PROGRAM ...\n");
+    return kExitUsage;
+}
+
+const char* ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
+    arguments.options.windowTitle = kDefaultWindowTitle;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long number = 0;
+        if (option == L"--frame" && hasValue) {
+            arguments.picture = argv[++i];
+        } else if (option == L"--point" && hasValue) {
+            POINT point;
+            if (!ParsePoint(argv[++i], point)) return "a point is X,Y";
+            arguments.points.push_back(point);
+        } else if (option == L"--address" && hasValue) {
+            arguments.options.address = argv[++i];
+        } else if (option == L"--window-title" && hasValue) {
+            arguments.options.windowTitle = argv[++i];
+        } else if (option == L"--rounds" && hasValue) {
+            if (!ParseNumber(argv[++i], number) || number < 1) return "--rounds needs a number of at least 1";
+            arguments.rounds = static_cast<int>(number);
+        } else if (option == L"--settle-ms" && hasValue) {
+            if (!ParseNumber(argv[++i], number)) return "--settle-ms needs a number";
+            arguments.options.settleMs = static_cast<DWORD>(number);
+        } else if (option == L"--timeout-ms" && hasValue) {
+            if (!ParseNumber(argv[++i], number) || number < 1) return "--timeout-ms needs a number";
+            arguments.options.timeoutMs = static_cast<DWORD>(number);
+        } else if (option.starts_with(L"--")) {
+            return "unknown option, or an option without its value";
+        } else {
+            TimedProgram program;
+            if (!ParseProgram(argv[i], program))
+                return "a program is NAME=PATH, the name of letters, digits, - and _";
+            arguments.programs.push_back(std::move(program));
+        }
+    }
+    if (arguments.picture.empty()) return "--frame is required";
+    if (arguments.points.empty()) return "at least one --point is required";
+    if (arguments.options.address.empty()) return "--address is required";
+    if (arguments.options.windowTitle.empty()) return "--window-title must not be empty";
+    if (arguments.programs.empty()) return "no program to time";
+    return nullptr;
+}
+
+void Report(const TimedProgram& program, int round, bool warmup, const HandOffMeasurement& measurement) {
+    std::printf("{\"program\":\"%s\",\"round\":%d,\"warmup\":%s,", program.name.c_str(), round,
+                warmup ? "true" : "false");
+    if (measurement.ok) {
+        std::printf(
+            "\"ok\":true,\"page_ready_ms\":%.3f,\"window_ms\":%.3f,\"answer_ms\":%.3f,"
+            "\"first_frame_ms\":%.3f,\"window\":[%ld,%ld,%ld,%ld]}\n",
+            measurement.pageReadyMs, measurement.windowMs, measurement.answerMs, measurement.firstFrameMs,
+            static_cast<long>(measurement.windowOrigin.x), static_cast<long>(measurement.windowOrigin.y),
+            static_cast<long>(measurement.windowSize.cx), static_cast<long>(measurement.windowSize.cy));
+    } else {
+        std::printf("\"ok\":false,\"error\":%s}\n", JsonString(measurement.whyNot).c_str());
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    Arguments arguments;
+    if (const char* problem = ParseArguments(argc, argv, arguments)) return Usage(problem);
+
+    std::wstring whyNot;
+    const std::optional<FrameSignature> frame =
+        FrameSignature::FromPicture(arguments.picture, arguments.points, whyNot);
+    if (!frame) {
+        std::fprintf(stderr, "handoff-timer: %s\n", JsonString(whyNot).c_str());
+        return kExitUsage;
+    }
+    // The screen's device context: every hand-off is watched through it.
+    const WindowDc screen(nullptr);
+    if (!screen.Get()) {
+        std::fprintf(stderr, "handoff-timer: no screen to watch\n");
+        return kExitUsage;
+    }
+
+    int exitCode = kExitOk;
+    const size_t count = arguments.programs.size();
+    // Round 0 warms up: the first start of anything in a fresh prefix pays for files the
+    // later ones find cached.
+    for (int round = 0; round <= arguments.rounds; ++round) {
+        for (size_t turn = 0; turn < count; ++turn) {
+            const TimedProgram& program = arguments.programs[round % 2 == 0 ? turn : count - 1 - turn];
+            HandOffMeasurement measurement =
+                MeasureHandOff(program.path, arguments.picture, *frame, screen.Get(), arguments.options);
+            if (!WaitUntilFrameGone(*frame, screen.Get(), measurement.windowOrigin, kFrameGoneTimeoutMs)) {
+                measurement.ok = false;
+                measurement.whyNot = L"its frame stayed on the screen after it ended";
+                Report(program, round, round == 0, measurement);
+                return kExitFailedHandOff;
+            }
+            Report(program, round, round == 0, measurement);
+            if (!measurement.ok) exitCode = kExitFailedHandOff;
+        }
+    }
+    return exitCode;
+}
