@@ -37,6 +37,9 @@ SOURCE_DIR = Path(__file__).resolve().parent.parent
 MIB = 1024 * 1024
 EXE_LIMIT = 1048576  # the launcher stays under 1 MiB
 EXE_GOAL = 921600  # and aims at 900 KiB, with features still to come
+# The hand-off takes no more than a third longer than making and painting a bare window of the
+# game window's size (measured 1.60 when the figure was first taken).
+HANDOFF_GOAL = 1.30
 SKIN_RESOURCE_TYPE = "ZIPRES"
 
 # (results key, program, ours, reference, goal, what)
@@ -136,9 +139,8 @@ def startup_comparisons(win32_build, session_dir, rounds, enabled):
 
 
 def handoff_comparison(win32_build, host_build, work_dir, rounds, skipped_by):
-    # No goal yet: the figure is reported until there is a history to set one from.
     handoff = Comparison("handoff_ratio", "the login page's hand-off to the game window's first frame under "
-                         "Wine: the launcher / the reference program", "ms", None)
+                         "Wine: the launcher / the reference program", "ms", HANDOFF_GOAL)
     if skipped_by:
         return handoff.skip(skipped_by)
     win32_bin = win32_build / "bin"

@@ -63,11 +63,7 @@ class MedianAndVerdict(unittest.TestCase):
         self.assertIn("<= 500", table)
 
 
-# The figures that are reported without a goal, as run_benchmarks.py makes them.
-GOAL_LESS = {"handoff_ratio"}
-
-
-def all_comparisons(missing=()):
+def all_comparisons(missing=(), goal_less=()):
     comparisons = []
     for key in RESULT_KEYS:
         if key == "exe_bytes":
@@ -75,7 +71,7 @@ def all_comparisons(missing=()):
         elif key in missing:
             comparisons.append(Comparison(key, "what", "us", 1.0, why_missing=["not built"]))
         else:
-            goal = None if key in GOAL_LESS else 1.0
+            goal = None if key in goal_less else 1.0
             comparisons.append(Comparison(key, "what", "us", goal, ours_samples=[1, 2, 3], reference_samples=[4]))
     return comparisons
 
@@ -133,14 +129,14 @@ class ResultsDocument(unittest.TestCase):
 
 class FiguresWithoutAGoal(unittest.TestCase):
     def test_reported_in_the_table_and_the_results_not_judged(self):
-        comparisons = all_comparisons()
+        comparisons = all_comparisons(goal_less={"handoff_ratio"})
         document = results_document(comparisons, {})
         self.assertEqual(document["handoff_ratio"], 0.5)
         self.assertIsNone(document["details"]["handoff_ratio"]["goal"])
         self.assertEqual(document["details"]["handoff_ratio"]["verdict"], REPORT)
         row = next(line for line in format_table(comparisons, []).splitlines() if line.startswith("handoff_ratio"))
         self.assertEqual(row.split()[-2:], ["report", "report"])
-        judged = len(RESULT_KEYS) - len(GOAL_LESS)
+        judged = len(RESULT_KEYS) - 1
         self.assertTrue(summary_line(comparisons).startswith(f"{judged} of {judged} goals met"))
 
     def test_one_left_out_on_purpose_is_missing_and_says_by_what(self):
@@ -153,7 +149,7 @@ class FiguresWithoutAGoal(unittest.TestCase):
 
 class Chart(unittest.TestCase):
     def test_a_row_for_each_key_with_its_ratio_and_goal(self):
-        document = results_document(all_comparisons(missing={"startup_ratio"}), {})
+        document = results_document(all_comparisons(missing={"startup_ratio"}, goal_less={"handoff_ratio"}), {})
         rows = chart_rows(document)
         self.assertEqual([row[0] for row in rows], list(RESULT_KEYS))
         by_key = {key: (ratio, goal, verdict) for key, ratio, goal, verdict in rows}
