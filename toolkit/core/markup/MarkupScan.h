@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -18,15 +19,16 @@
 // that is almost always taken. Names beyond ASCII are read unit by unit from their first
 // such unit on.
 //
-// Every scan may read up to kScanOverrun code units past the position where it stops; the
-// reader's text buffer holds that many more units behind its terminating NUL, and every
-// scan stops at a NUL at the latest.
+// Every scan may read up to kScanOverrun code units past the position where it stops (an
+// attribute is looked at 32 units at once from its name on, an entity's name four units at
+// once); the reader's text buffer holds that many more units behind its terminating NUL, and
+// every scan stops at a NUL at the latest.
 namespace markup_scan {
 
 #if defined(__SSE2__)
-inline constexpr std::size_t kScanOverrun = 15;
+inline constexpr std::size_t kScanOverrun = 31;
 #else
-inline constexpr std::size_t kScanOverrun = 0;
+inline constexpr std::size_t kScanOverrun = 3;  // an entity's first four units read at once
 #endif
 
 // 0x01..0x20 in one comparison (0 is the end of the text, not whitespace).
@@ -125,12 +127,11 @@ inline char16_t* SkipWhitespace(char16_t* p) {
     }
 }
 
-// Of sixteen units, as one bit each, those that are not ASCII letters, digits, "_" or ":".
-// The units are narrowed to bytes first, every one from 0x80 up to a byte that is none of
-// those (0x80 to 0xFF as they are, larger ones to 0x00 or 0xFF), so they stop the scan too and
-// are looked at one by one. A letter of either case is one once bit 5 is set.
-inline unsigned NameStopMask(__m128i low, __m128i high) {
-    const __m128i bytes = _mm_packus_epi16(low, high);
+// Of sixteen units narrowed to bytes, as one bit each, those that are not ASCII letters,
+// digits, "_" or ":". The narrowing turns every unit from 0x80 up into a byte that is none of
+// those, so they stop the scan too and are looked at one by one. A letter of either case is
+// one once bit 5 is set.
+inline unsigned NameStopMask(__m128i bytes) {
     const auto inRange = [](__m128i b, char first, char last) {
         const __m128i offset = _mm_sub_epi8(b, _mm_set1_epi8(first));
         return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first))), offset);
@@ -145,7 +146,8 @@ inline unsigned NameStopMask(__m128i low, __m128i high) {
 // The first unit at or after p that is not part of a name.
 inline char16_t* SkipName(char16_t* p) {
     for (;; p += 16) {
-        const unsigned stops = NameStopMask(LoadUnits(p), LoadUnits(p + 8));
+        // Unsigned saturation: 0x80 to 0xFF stay as they are, larger units become 0x00 or 0xFF.
+        const unsigned stops = NameStopMask(_mm_packus_epi16(LoadUnits(p), LoadUnits(p + 8)));
         if (stops == 0) continue;
         p += std::countr_zero(stops);
         return *p < 0x80 ? p : SkipNameUnits(p);
@@ -180,8 +182,25 @@ inline char16_t* FindDataStop(char16_t* p) {
     }
 }
 
+// Moves the units from p up to stop down to dest, which lies before p: the gap that replaced
+// entities leave behind them. Eight units a step, the last step's store running past the
+// moved units; when the gap is narrower than a step that store reaches the stop and what
+// follows it, so those units are put back from a copy taken first. Whatever is after
+// dest + (stop - p) is left undefined up to the stop, and the stop and every unit after it
+// keep what they were.
+inline DataRead MoveDown(char16_t* p, char16_t* stop, char16_t* dest) {
+    const __m128i kept = LoadUnits(stop);
+    const std::ptrdiff_t count = stop - p;
+    for (std::ptrdiff_t i = 0; i < count; i += 8) {
+        // A store lands on units before p + i + 8, and the next load starts there.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), LoadUnits(p + i));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stop), kept);
+    return DataRead{stop, dest + count};
+}
+
 // Moves the units from p up to the next stop of a value or a text down to dest, which lies
-// before p: the gap that replaced entities leave behind them.
+// before p.
 template <char16_t End>
 inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
     if (p - dest >= 8) {
@@ -196,9 +215,61 @@ inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
             }
         }
     }
-    char16_t* const stop = FindDataStop<End>(p);
-    std::char_traits<char16_t>::move(dest, p, static_cast<std::size_t>(stop - p));
-    return DataRead{stop, dest + (stop - p)};
+    return MoveDown(p, FindDataStop<End>(p), dest);
+}
+
+// Whether the count units at a and b are the same, both of them readable for 16 units and
+// the units at b none of them 0.
+inline bool SameUnits(const char16_t* a, const char16_t* b, std::size_t count) {
+    if (count > 16) return std::char_traits<char16_t>::compare(a, b, count) == 0;
+    const __m128i same = _mm_packs_epi16(_mm_cmpeq_epi16(LoadUnits(a), LoadUnits(b)),
+                                         _mm_cmpeq_epi16(LoadUnits(a + 8), LoadUnits(b + 8)));
+    const unsigned differing = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & ((1u << count) - 1);
+    return differing == 0;
+}
+
+// An attribute seen from the start of its name: where its name may end (in its first 16
+// units) and where its value may stop (a '"', an "&" or the end of the document, in its first
+// 32), as one bit per unit.
+// Both come from the same loads, so the value's stop is known as soon as the name's end is,
+// without another scan after it. Units from 0x80 up count as name stops (they are looked at
+// one by one) and never as value stops.
+struct AttributeWindow {
+    char16_t* start;
+    uint32_t nameStops;
+    uint32_t valueStops;
+};
+
+inline AttributeWindow LookAtAttribute(char16_t* p) {
+    AttributeWindow window{p, 0, 0};
+    for (int half = 0; half < 2; ++half) {
+        // Narrowed with signed saturation: ASCII stays itself, every other unit becomes 0x7F
+        // or 0x80, neither a name character nor a stop of a value.
+        const __m128i bytes = _mm_packs_epi16(LoadUnits(p + 16 * half), LoadUnits(p + 16 * half + 8));
+        const __m128i valueStop = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                               _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                                                            _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        // Names are short: the first sixteen units show the end of nearly every one.
+        if (half == 0) window.nameStops = NameStopMask(bytes);
+        window.valueStops |= static_cast<uint32_t>(_mm_movemask_epi8(valueStop)) << (16 * half);
+    }
+    return window;
+}
+
+// The end of the attribute's name.
+inline char16_t* NameEnd(const AttributeWindow& window) {
+    if (window.nameStops == 0) return SkipName(window.start + 16);
+    char16_t* const end = window.start + std::countr_zero(window.nameStops);
+    return *end < 0x80 ? end : SkipNameUnits(end);
+}
+
+// The first stop of the value at or after p, which lies at or after the window's start and
+// was not written since the window was taken; null when the window does not reach it.
+inline char16_t* ValueStopInWindow(const AttributeWindow& window, char16_t* p) {
+    const std::size_t offset = static_cast<std::size_t>(p - window.start);
+    if (offset >= 32) return nullptr;
+    const uint32_t stops = window.valueStops >> offset;
+    return stops != 0 ? p + std::countr_zero(stops) : nullptr;
 }
 
 #else
@@ -223,10 +294,40 @@ inline char16_t* FindDataStop(char16_t* p) {
     return p;
 }
 
+inline DataRead MoveDown(char16_t* p, char16_t* stop, char16_t* dest) {
+    while (p != stop) *dest++ = *p++;
+    return DataRead{stop, dest};
+}
+
 template <char16_t End>
 inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
     while (!StopsData<End>(*p)) *dest++ = *p++;
     return DataRead{p, dest};
+}
+
+inline bool SameUnits(const char16_t* a, const char16_t* b, std::size_t count) {
+    // Unit by unit, up to the first that differs: the 0 at the end of the text at the latest.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+// Without vectors an attribute is read unit by unit, and the window shows nothing.
+struct AttributeWindow {
+    char16_t* start;
+};
+
+inline AttributeWindow LookAtAttribute(char16_t* p) {
+    return AttributeWindow{p};
+}
+
+inline char16_t* NameEnd(const AttributeWindow& window) {
+    return SkipNameUnits(window.start);
+}
+
+inline char16_t* ValueStopInWindow(const AttributeWindow&, char16_t*) {
+    return nullptr;
 }
 
 #endif
