@@ -676,6 +676,79 @@ TEST(MarkupDialect, NamesOfEveryLength) {
     }
 }
 
+// An attribute is looked at from the start of its name for a fixed stretch: its value, and
+// the entities in it, must read alike wherever the name's length puts them, inside that
+// stretch, across its end or beyond it.
+TEST(MarkupDialect, ValuesWhereverTheirNameEnds) {
+    const std::u16string entities[] = {u"", u"&apos;", u"&amp;x&lt;", u"&apos;&apos;&apos;", u"&"};
+    const std::u16string replaced[] = {u"", u"'", u"&x<", u"'''", u"&"};
+    for (size_t nameLength = 1; nameLength <= 36; ++nameLength) {
+        const std::u16string name(nameLength, u'n');
+        for (size_t length = 0; length <= 24; length += 3) {
+            for (size_t e = 0; e < std::size(entities); ++e) {
+                for (size_t at : {size_t{0}, length / 2, length}) {
+                    const std::u16string head(at, u'a');
+                    const std::u16string tail(length - at, u'b');
+                    const std::u16string document =
+                        u"<r " + name + u"=\"" + head + entities[e] + tail + entities[e] + u"\" z=\"1\"/>";
+                    CMarkup reader;
+                    ASSERT_TRUE(reader.Load(document.c_str())) << Utf16ToUtf8(document);
+                    const CMarkupNode root = reader.GetRoot();
+                    EXPECT_EQ(Text(root.GetAttributeName(0)), name) << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeValue(0)), head + replaced[e] + tail + replaced[e])
+                        << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeValue(u"z")), u"1") << Utf16ToUtf8(document);
+                }
+            }
+        }
+    }
+}
+
+// End tags are compared with the open element's name several units at a time: every length
+// around those steps, the names differing at any unit, and a document cut off inside the end
+// tag.
+TEST(MarkupDialect, EndTagsOfEveryLength) {
+    for (size_t length = 1; length <= 40; ++length) {
+        std::u16string name;
+        for (size_t i = 0; i < length; ++i) name += static_cast<char16_t>(u'a' + i % 26);
+        CMarkup reader;
+        const std::u16string closed = u"<" + name + u"><c/></" + name + u">";
+        ASSERT_TRUE(reader.Load(closed.c_str())) << Utf16ToUtf8(closed);
+        EXPECT_EQ(Text(reader.GetRoot().GetName()), name);
+        for (size_t at = 0; at < length; ++at) {
+            std::u16string other = name;
+            other[at] = u'Z';
+            const std::u16string mismatched = u"<r><" + name + u"></" + other + u"></r>";
+            EXPECT_FALSE(reader.Load(mismatched.c_str())) << Utf16ToUtf8(mismatched);
+            EXPECT_EQ(Text(reader.GetLastErrorMessage()), kUnmatchedClosingTag);
+            EXPECT_EQ(Text(reader.GetLastErrorLocation()),
+                      (other + u"></r>").substr(0, kMarkupMaxErrorLocation));
+        }
+        for (size_t cut = 0; cut < length; ++cut) {
+            const std::u16string cutOff = u"<r><" + name + u"></" + name.substr(0, cut);
+            EXPECT_FALSE(reader.Load(cutOff.c_str())) << Utf16ToUtf8(cutOff);
+            EXPECT_EQ(Text(reader.GetLastErrorMessage()), kUnmatchedClosingTag);
+            EXPECT_EQ(Text(reader.GetLastErrorLocation()), name.substr(0, cut));
+        }
+    }
+}
+
+// An entity's name is read several units at once: a document that ends inside one, in a text
+// or in a value, keeps what was written there as it is.
+TEST(MarkupDialect, DocumentEndingInsideAnEntity) {
+    for (const std::u16string entity : {u"&apos;", u"&quot;", u"&amp;", u"&lt;", u"&gt;"}) {
+        for (size_t cut = 1; cut < entity.size(); ++cut) {
+            const std::u16string written = entity.substr(0, cut);
+            CMarkup reader;
+            ASSERT_TRUE(reader.Load((u"<r>x" + written).c_str())) << Utf16ToUtf8(written);
+            EXPECT_EQ(Text(reader.GetRoot().GetValue()), u"x" + written);
+            EXPECT_FALSE(reader.Load((u"<r v=\"x" + written).c_str())) << Utf16ToUtf8(written);
+            EXPECT_EQ(Text(reader.GetLastErrorMessage()), kErrorParsingAttributeString);
+            EXPECT_EQ(Text(reader.GetLastErrorLocation()), u"");
+        }
+    }
+}
+
 // Of the printable ASCII characters, exactly letters, digits, "_" and ":" continue a name.
 TEST(MarkupDialect, EveryOtherAsciiCharacterEndsAName) {
     for (char16_t c = 0x21; c < 0x7F; ++c) {
