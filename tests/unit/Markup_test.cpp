@@ -676,10 +676,11 @@ TEST(MarkupDialect, NamesOfEveryLength) {
     }
 }
 
-// An attribute is looked at from the start of its name for a fixed stretch: its value, and
-// the entities in it, must read alike wherever the name's length puts them, inside that
-// stretch, across its end or beyond it.
-TEST(MarkupDialect, ValuesWhereverTheirNameEnds) {
+// The attributes of a tag are looked at a fixed stretch at a time from a name on, and the
+// next attributes are read from the same look while they start early enough in it: names and
+// values, and the entities in them, must read alike wherever the lengths before them put
+// them, inside the stretch, across its end or beyond it.
+TEST(MarkupDialect, AttributesWhereverTheNamesBeforeThemEnd) {
     const std::u16string entities[] = {u"", u"&apos;", u"&amp;x&lt;", u"&apos;&apos;&apos;", u"&"};
     const std::u16string replaced[] = {u"", u"'", u"&x<", u"'''", u"&"};
     for (size_t nameLength = 1; nameLength <= 36; ++nameLength) {
@@ -687,16 +688,20 @@ TEST(MarkupDialect, ValuesWhereverTheirNameEnds) {
         for (size_t length = 0; length <= 24; length += 3) {
             for (size_t e = 0; e < std::size(entities); ++e) {
                 for (size_t at : {size_t{0}, length / 2, length}) {
-                    const std::u16string head(at, u'a');
-                    const std::u16string tail(length - at, u'b');
-                    const std::u16string document =
-                        u"<r " + name + u"=\"" + head + entities[e] + tail + entities[e] + u"\" z=\"1\"/>";
+                    const std::u16string written = std::u16string(at, u'a') + entities[e] +
+                                                   std::u16string(length - at, u'b') + entities[e];
+                    const std::u16string read = std::u16string(at, u'a') + replaced[e] +
+                                                std::u16string(length - at, u'b') + replaced[e];
+                    const std::u16string document = u"<r " + name + u"=\"" + written + u"\" " + name +
+                                                    u"y=\"" + written + u"\" z=\"1\"/>";
                     CMarkup reader;
                     ASSERT_TRUE(reader.Load(document.c_str())) << Utf16ToUtf8(document);
                     const CMarkupNode root = reader.GetRoot();
+                    ASSERT_EQ(root.GetAttributeCount(), 3) << Utf16ToUtf8(document);
                     EXPECT_EQ(Text(root.GetAttributeName(0)), name) << Utf16ToUtf8(document);
-                    EXPECT_EQ(Text(root.GetAttributeValue(0)), head + replaced[e] + tail + replaced[e])
-                        << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeValue(0)), read) << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeName(1)), name + u"y") << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeValue(1)), read) << Utf16ToUtf8(document);
                     EXPECT_EQ(Text(root.GetAttributeValue(u"z")), u"1") << Utf16ToUtf8(document);
                 }
             }

@@ -127,8 +127,8 @@ inline DataRead ReadData(char16_t* p, bool preserveWhitespace) {
 }
 
 // An attribute's value, whitespace kept, read as ReadPreservedData reads it; its stops are
-// taken from the attribute's window as far as that reaches, so the value's end is known from
-// the loads that found its name's end.
+// taken from the window that showed its name as far as that reaches, so the value's end is
+// known from the loads that found the name's end.
 inline DataRead ReadPreservedValue(char16_t* p, const AttributeWindow& window) {
     char16_t* const stop = ValueStopInWindow(window, p);
     DataRead read{stop != nullptr ? stop : FindDataStop<u'"'>(p), nullptr};
@@ -398,14 +398,13 @@ bool CMarkup::Parse(size_t length) {
                 p = SkipWhitespace(p);
                 uint32_t count = 0;
                 MarkupAttribute beyondLimit;  // where attributes past the limit are read, then dropped
+                AttributeWindow window;
                 while (*p != 0 && *p != '>' && *p != '/') {
                     MarkupAttribute& attribute =
                         count < kMarkupMaxAttributes ? m_attributes.emplace_back() : beyondLimit;
-                    // Nothing ahead of p is written before the value has been read, so the
-                    // window taken here still shows it then.
-                    const AttributeWindow window = LookAtAttribute(p);
+                    if (!ShowsAttributeAt(window, p)) window = LookAtAttribute(p);
                     attribute.name = offset(p);
-                    p = NameEnd(window);
+                    p = NameEnd(window, p);
                     attribute.nameLength = offset(p) - attribute.name;
                     p = SkipWhitespace(p);
                     if (*p != '=') return RecordFailure(kErrorParsingAttributes, p);

@@ -19,14 +19,14 @@
 // that is almost always taken. Names beyond ASCII are read unit by unit from their first
 // such unit on.
 //
-// Every scan may read up to kScanOverrun code units past the position where it stops (an
-// attribute is looked at 32 units at once from its name on, an entity's name four units at
+// Every scan may read up to kScanOverrun code units past the position where it stops (the
+// attributes are looked at 64 units at once from a name on, an entity's name four units at
 // once); the reader's text buffer holds that many more units behind its terminating NUL, and
 // every scan stops at a NUL at the latest.
 namespace markup_scan {
 
 #if defined(__SSE2__)
-inline constexpr std::size_t kScanOverrun = 31;
+inline constexpr std::size_t kScanOverrun = 63;  // a look at attributes reads 64 units
 #else
 inline constexpr std::size_t kScanOverrun = 3;  // an entity's first four units read at once
 #endif
@@ -228,47 +228,64 @@ inline bool SameUnits(const char16_t* a, const char16_t* b, std::size_t count) {
     return differing == 0;
 }
 
-// An attribute seen from the start of its name: where its name may end (in its first 16
-// units) and where its value may stop (a '"', an "&" or the end of the document, in its first
-// 32), as one bit per unit.
-// Both come from the same loads, so the value's stop is known as soon as the name's end is,
-// without another scan after it. Units from 0x80 up count as name stops (they are looked at
-// one by one) and never as value stops.
+// The attributes of a tag, seen 64 units at a time from an attribute's name on: where names
+// may end and where values may stop (a '"', an "&" or the end of the document), as one bit per
+// unit. Both come from the same loads, so a value's stop is known as soon as its name's end
+// is, and the attributes after it are read from the same look while they start early enough
+// in it. Units from 0x80 up count as name stops (they are looked at one by one) and never as
+// value stops. Nothing ahead of the attribute being read is written while it is read, so the
+// look still shows what is there.
 struct AttributeWindow {
-    char16_t* start;
-    uint32_t nameStops;
-    uint32_t valueStops;
+    const char16_t* start = nullptr;
+    uint64_t nameStops = 0;
+    uint64_t valueStops = 0;
 };
 
+inline constexpr std::ptrdiff_t kAttributeWindowUnits = 64;
+// An attribute that starts later in the window takes a new look: its name would likely run
+// out of it.
+inline constexpr std::ptrdiff_t kAttributeWindowLastStart = kAttributeWindowUnits - 16;
+
 inline AttributeWindow LookAtAttribute(char16_t* p) {
-    AttributeWindow window{p, 0, 0};
-    for (int half = 0; half < 2; ++half) {
+    AttributeWindow window;
+    window.start = p;
+    for (int quarter = 0; quarter < 4; ++quarter) {
         // Narrowed with signed saturation: ASCII stays itself, every other unit becomes 0x7F
         // or 0x80, neither a name character nor a stop of a value.
-        const __m128i bytes = _mm_packs_epi16(LoadUnits(p + 16 * half), LoadUnits(p + 16 * half + 8));
+        const __m128i bytes = _mm_packs_epi16(LoadUnits(p + 16 * quarter), LoadUnits(p + 16 * quarter + 8));
         const __m128i valueStop = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
                                                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                                                             _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-        // Names are short: the first sixteen units show the end of nearly every one.
-        if (half == 0) window.nameStops = NameStopMask(bytes);
-        window.valueStops |= static_cast<uint32_t>(_mm_movemask_epi8(valueStop)) << (16 * half);
+        const auto valueStops = static_cast<unsigned>(_mm_movemask_epi8(valueStop));
+        window.nameStops |= static_cast<uint64_t>(NameStopMask(bytes)) << (16 * quarter);
+        window.valueStops |= static_cast<uint64_t>(valueStops) << (16 * quarter);
     }
     return window;
 }
 
-// The end of the attribute's name.
-inline char16_t* NameEnd(const AttributeWindow& window) {
-    if (window.nameStops == 0) return SkipName(window.start + 16);
-    char16_t* const end = window.start + std::countr_zero(window.nameStops);
+// Whether the window shows enough of an attribute that starts at p (none shows anything
+// before it is first taken). Compared as addresses: the window may not be taken yet.
+inline bool ShowsAttributeAt(const AttributeWindow& window, const char16_t* p) {
+    const std::uintptr_t distance =
+        reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(window.start);
+    return distance <= kAttributeWindowLastStart * sizeof(char16_t);
+}
+
+// The end of the name that starts at p, where the window shows an attribute.
+inline char16_t* NameEnd(const AttributeWindow& window, char16_t* p) {
+    const uint64_t stops = window.nameStops >> (p - window.start);
+    const std::ptrdiff_t shown = kAttributeWindowUnits - (p - window.start);
+    if (stops == 0) return SkipName(p + shown);  // every unit it shows from p on is a name's
+    char16_t* const end = p + std::countr_zero(stops);
     return *end < 0x80 ? end : SkipNameUnits(end);
 }
 
-// The first stop of the value at or after p, which lies at or after the window's start and
-// was not written since the window was taken; null when the window does not reach it.
+// The first stop of a value at or after p, which lies at or after the window's start; null
+// when the window does not reach it.
 inline char16_t* ValueStopInWindow(const AttributeWindow& window, char16_t* p) {
     const std::size_t offset = static_cast<std::size_t>(p - window.start);
-    if (offset >= 32) return nullptr;
-    const uint32_t stops = window.valueStops >> offset;
+    if (offset >= static_cast<std::size_t>(kAttributeWindowUnits)) return nullptr;
+    const uint64_t stops = window.valueStops >> offset;
     return stops != 0 ? p + std::countr_zero(stops) : nullptr;
 }
 
@@ -314,16 +331,18 @@ inline bool SameUnits(const char16_t* a, const char16_t* b, std::size_t count) {
 }
 
 // Without vectors an attribute is read unit by unit, and the window shows nothing.
-struct AttributeWindow {
-    char16_t* start;
-};
+struct AttributeWindow {};
 
-inline AttributeWindow LookAtAttribute(char16_t* p) {
-    return AttributeWindow{p};
+inline AttributeWindow LookAtAttribute(char16_t*) {
+    return AttributeWindow{};
 }
 
-inline char16_t* NameEnd(const AttributeWindow& window) {
-    return SkipNameUnits(window.start);
+inline bool ShowsAttributeAt(const AttributeWindow&, const char16_t*) {
+    return true;
+}
+
+inline char16_t* NameEnd(const AttributeWindow&, char16_t* p) {
+    return SkipNameUnits(p);
 }
 
 inline char16_t* ValueStopInWindow(const AttributeWindow&, char16_t*) {
