@@ -647,11 +647,13 @@ TEST(MarkupDialect, ValuesTextsAndWhitespaceOfEveryLength) {
     }
 }
 
-// Names are scanned sixteen code units at a time as well: every length around those steps,
-// with a letter beyond ASCII at the start, inside or at the end, must end where the name does.
+// Names are scanned sixteen code units at a time as well, and a tag is looked at 64 units at a
+// time from its name on: every length around those steps and long enough to push the
+// attributes out of the first look, with a letter beyond ASCII at the start, inside or at the
+// end, must end where the name does.
 TEST(MarkupDialect, NamesOfEveryLength) {
     const std::u16string letters = u"aZ09_:";
-    for (size_t length = 1; length <= 40; ++length) {
+    for (size_t length = 1; length <= 60; ++length) {
         std::u16string plain;
         for (size_t i = 0; i < length; ++i) plain += letters[i % letters.size()];
         std::vector<std::u16string> names{plain};

@@ -345,6 +345,8 @@ bool CMarkup::Parse(size_t length) {
     uint32_t parent = 0;    // the open element whose content is being read
     uint32_t previous = 0;  // the last element completed inside `parent`, to link the next one
     uint32_t current = 0;   // the element whose tag or text is being read
+    // The look at the tag being read, from its name on: its first attributes are read from it.
+    AttributeWindow window;
 
     for (;;) {
         switch (state) {
@@ -379,7 +381,8 @@ bool CMarkup::Parse(size_t length) {
                 element.parent = parent;
                 element.firstAttribute = static_cast<uint32_t>(m_attributes.size());
                 element.value = static_cast<uint32_t>(m_length);  // until its text is read
-                p = SkipName(p);
+                window = LookAtAttribute(p);
+                p = NameEnd(window, p);
                 element.nameLength = offset(p) - element.name;
                 if (previous != 0) {
                     m_elements[previous].next = current;
@@ -398,7 +401,6 @@ bool CMarkup::Parse(size_t length) {
                 p = SkipWhitespace(p);
                 uint32_t count = 0;
                 MarkupAttribute beyondLimit;  // where attributes past the limit are read, then dropped
-                AttributeWindow window;
                 while (*p != 0 && *p != '>' && *p != '/') {
                     MarkupAttribute& attribute =
                         count < kMarkupMaxAttributes ? m_attributes.emplace_back() : beyondLimit;
