@@ -647,11 +647,13 @@ TEST(MarkupDialect, ValuesTextsAndWhitespaceOfEveryLength) {
     }
 }
 
-// Names are scanned sixteen code units at a time as well: every length around those steps,
-// with a letter beyond ASCII at the start, inside or at the end, must end where the name does.
+// Names are scanned sixteen code units at a time as well, and a tag is looked at 64 units at a
+// time from its name on: every length around those steps and long enough to push the
+// attributes out of the first look, with a letter beyond ASCII at the start, inside or at the
+// end, must end where the name does.
 TEST(MarkupDialect, NamesOfEveryLength) {
     const std::u16string letters = u"aZ09_:";
-    for (size_t length = 1; length <= 40; ++length) {
+    for (size_t length = 1; length <= 60; ++length) {
         std::u16string plain;
         for (size_t i = 0; i < length; ++i) plain += letters[i % letters.size()];
         std::vector<std::u16string> names{plain};
@@ -672,6 +674,84 @@ TEST(MarkupDialect, NamesOfEveryLength) {
                 EXPECT_EQ(Text(root.GetAttributeName(0)), name) << Utf16ToUtf8(document);
                 EXPECT_EQ(Text(root.GetAttributeName(1)), name + u"x") << Utf16ToUtf8(document);
             }
+        }
+    }
+}
+
+// The attributes of a tag are looked at a fixed stretch at a time from a name on, and the
+// next attributes are read from the same look while they start early enough in it: names and
+// values, and the entities in them, must read alike wherever the lengths before them put
+// them, inside the stretch, across its end or beyond it.
+TEST(MarkupDialect, AttributesWhereverTheNamesBeforeThemEnd) {
+    const std::u16string entities[] = {u"", u"&apos;", u"&amp;x&lt;", u"&apos;&apos;&apos;", u"&"};
+    const std::u16string replaced[] = {u"", u"'", u"&x<", u"'''", u"&"};
+    for (size_t nameLength = 1; nameLength <= 36; ++nameLength) {
+        const std::u16string name(nameLength, u'n');
+        for (size_t length = 0; length <= 24; length += 3) {
+            for (size_t e = 0; e < std::size(entities); ++e) {
+                for (size_t at : {size_t{0}, length / 2, length}) {
+                    const std::u16string written = std::u16string(at, u'a') + entities[e] +
+                                                   std::u16string(length - at, u'b') + entities[e];
+                    const std::u16string read = std::u16string(at, u'a') + replaced[e] +
+                                                std::u16string(length - at, u'b') + replaced[e];
+                    const std::u16string document = u"<r " + name + u"=\"" + written + u"\" " + name +
+                                                    u"y=\"" + written + u"\" z=\"1\"/>";
+                    CMarkup reader;
+                    ASSERT_TRUE(reader.Load(document.c_str())) << Utf16ToUtf8(document);
+                    const CMarkupNode root = reader.GetRoot();
+                    ASSERT_EQ(root.GetAttributeCount(), 3) << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeName(0)), name) << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeValue(0)), read) << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeName(1)), name + u"y") << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeValue(1)), read) << Utf16ToUtf8(document);
+                    EXPECT_EQ(Text(root.GetAttributeValue(u"z")), u"1") << Utf16ToUtf8(document);
+                }
+            }
+        }
+    }
+}
+
+// End tags are compared with the open element's name several units at a time: every length
+// around those steps, the names differing at any unit, and a document cut off inside the end
+// tag.
+TEST(MarkupDialect, EndTagsOfEveryLength) {
+    for (size_t length = 1; length <= 40; ++length) {
+        std::u16string name;
+        for (size_t i = 0; i < length; ++i) name += static_cast<char16_t>(u'a' + i % 26);
+        CMarkup reader;
+        const std::u16string closed = u"<" + name + u"><c/></" + name + u">";
+        ASSERT_TRUE(reader.Load(closed.c_str())) << Utf16ToUtf8(closed);
+        EXPECT_EQ(Text(reader.GetRoot().GetName()), name);
+        for (size_t at = 0; at < length; ++at) {
+            std::u16string other = name;
+            other[at] = u'Z';
+            const std::u16string mismatched = u"<r><" + name + u"></" + other + u"></r>";
+            EXPECT_FALSE(reader.Load(mismatched.c_str())) << Utf16ToUtf8(mismatched);
+            EXPECT_EQ(Text(reader.GetLastErrorMessage()), kUnmatchedClosingTag);
+            EXPECT_EQ(Text(reader.GetLastErrorLocation()),
+                      (other + u"></r>").substr(0, kMarkupMaxErrorLocation));
+        }
+        for (size_t cut = 0; cut < length; ++cut) {
+            const std::u16string cutOff = u"<r><" + name + u"></" + name.substr(0, cut);
+            EXPECT_FALSE(reader.Load(cutOff.c_str())) << Utf16ToUtf8(cutOff);
+            EXPECT_EQ(Text(reader.GetLastErrorMessage()), kUnmatchedClosingTag);
+            EXPECT_EQ(Text(reader.GetLastErrorLocation()), name.substr(0, cut));
+        }
+    }
+}
+
+// An entity's name is read several units at once: a document that ends inside one, in a text
+// or in a value, keeps what was written there as it is.
+TEST(MarkupDialect, DocumentEndingInsideAnEntity) {
+    for (const std::u16string entity : {u"&apos;", u"&quot;", u"&amp;", u"&lt;", u"&gt;"}) {
+        for (size_t cut = 1; cut < entity.size(); ++cut) {
+            const std::u16string written = entity.substr(0, cut);
+            CMarkup reader;
+            ASSERT_TRUE(reader.Load((u"<r>x" + written).c_str())) << Utf16ToUtf8(written);
+            EXPECT_EQ(Text(reader.GetRoot().GetValue()), u"x" + written);
+            EXPECT_FALSE(reader.Load((u"<r v=\"x" + written).c_str())) << Utf16ToUtf8(written);
+            EXPECT_EQ(Text(reader.GetLastErrorMessage()), kErrorParsingAttributeString);
+            EXPECT_EQ(Text(reader.GetLastErrorLocation()), u"");
         }
     }
 }

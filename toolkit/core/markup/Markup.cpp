@@ -1,6 +1,8 @@
 #include "toolkit/core/markup/Markup.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 #include "toolkit/core/markup/MarkupScan.h"
@@ -34,35 +36,56 @@ constexpr std::u16string_view kExpectedEndTagStart = u"Expected end-tag start";
 constexpr std::u16string_view kUnsupportedEncoding = u"Unsupported encoding";
 constexpr std::u16string_view kTextTooLarge = u"File too large";
 
-// Whether the text from p to end begins with prefix.
-inline bool StartsWith(const char16_t* p, const char16_t* end, std::u16string_view prefix) {
-    return static_cast<size_t>(end - p) >= prefix.size() &&
-           std::char_traits<char16_t>::compare(p, prefix.data(), prefix.size()) == 0;
+// Whether the text at p begins with the name of an open element. The text ends in a 0, which
+// no name holds, so a text that ends before the name's length differs from it there.
+inline bool StartsWithName(const char16_t* p, std::u16string_view name) {
+    return SameUnits(p, name.data(), name.size());
+}
+
+// The first four units of an entity's name, as one number (in the text's own byte order, so
+// that four units read from the text compare with it directly).
+constexpr uint64_t EntityUnits(char16_t a, char16_t b, char16_t c, char16_t d) {
+    const char16_t units[4] = {a, b, c, d};
+    return std::bit_cast<uint64_t>(units);
+}
+
+// The units of an entity name up to the fourth, read as one number. The text ends in a 0 and
+// carries more units behind it, so reading four is always in bounds, and a 0 matches no name.
+inline uint64_t FourUnits(const char16_t* p) {
+    uint64_t units;
+    std::memcpy(&units, p, sizeof units);
+    return units;
+}
+
+// Of four units read as one number, the first three.
+inline uint64_t FirstThreeUnits(uint64_t units) {
+    return units & EntityUnits(0xFFFF, 0xFFFF, 0xFFFF, 0);
 }
 
 // After an "&": writes the character an entity stands for at dest and returns where the
 // text goes on, past the entity; any other "&" stands for itself and the text after it is
-// read as it is.
+// read as it is. The skin's image descriptors are full of "&apos;", so that one comes first.
 inline char16_t* ReplaceEntity(char16_t* p, char16_t* dest) {
-    if (p[0] == 'a' && p[1] == 'm' && p[2] == 'p' && p[3] == ';') {
+    const uint64_t units = FourUnits(p);
+    if (units == EntityUnits('a', 'p', 'o', 's') && p[4] == ';') {
+        *dest = '\'';
+        return p + 5;
+    }
+    if (units == EntityUnits('a', 'm', 'p', ';')) {
         *dest = '&';
         return p + 4;
     }
-    if (p[0] == 'l' && p[1] == 't' && p[2] == ';') {
-        *dest = '<';
-        return p + 3;
-    }
-    if (p[0] == 'g' && p[1] == 't' && p[2] == ';') {
-        *dest = '>';
-        return p + 3;
-    }
-    if (p[0] == 'q' && p[1] == 'u' && p[2] == 'o' && p[3] == 't' && p[4] == ';') {
+    if (units == EntityUnits('q', 'u', 'o', 't') && p[4] == ';') {
         *dest = '"';
         return p + 5;
     }
-    if (p[0] == 'a' && p[1] == 'p' && p[2] == 'o' && p[3] == 's' && p[4] == ';') {
-        *dest = '\'';
-        return p + 5;
+    if (FirstThreeUnits(units) == EntityUnits('l', 't', ';', 0)) {
+        *dest = '<';
+        return p + 3;
+    }
+    if (FirstThreeUnits(units) == EntityUnits('g', 't', ';', 0)) {
+        *dest = '>';
+        return p + 3;
     }
     *dest = '&';
     return p;
@@ -101,6 +124,26 @@ DataRead ReadCollapsedData(char16_t* p) {
 template <char16_t End>
 inline DataRead ReadData(char16_t* p, bool preserveWhitespace) {
     return preserveWhitespace ? ReadPreservedData<End>(p) : ReadCollapsedData<End>(p);
+}
+
+// An attribute's value, whitespace kept, read as ReadPreservedData reads it; its stops are
+// taken from the window that showed its name as far as that reaches, so the value's end is
+// known from the loads that found the name's end.
+inline DataRead ReadPreservedValue(char16_t* p, const AttributeWindow& window) {
+    char16_t* const stop = ValueStopInWindow(window, p);
+    DataRead read{stop != nullptr ? stop : FindDataStop<u'"'>(p), nullptr};
+    read.end = read.stop;
+    while (*read.stop == '&') {
+        char16_t* const next = ReplaceEntity(read.stop + 1, read.end);
+        char16_t* const nextStop = ValueStopInWindow(window, next);
+        read = nextStop != nullptr ? MoveDown(next, nextStop, read.end + 1)
+                                   : MoveDownToDataStop<u'"'>(next, read.end + 1);
+    }
+    return read;
+}
+
+inline DataRead ReadValue(char16_t* p, const AttributeWindow& window, bool preserveWhitespace) {
+    return preserveWhitespace ? ReadPreservedValue(p, window) : ReadCollapsedData<u'"'>(p);
 }
 
 }  // namespace
@@ -302,6 +345,8 @@ bool CMarkup::Parse(size_t length) {
     uint32_t parent = 0;    // the open element whose content is being read
     uint32_t previous = 0;  // the last element completed inside `parent`, to link the next one
     uint32_t current = 0;   // the element whose tag or text is being read
+    // The look at the tag being read, from its name on: its first attributes are read from it.
+    AttributeWindow window;
 
     for (;;) {
         switch (state) {
@@ -336,7 +381,8 @@ bool CMarkup::Parse(size_t length) {
                 element.parent = parent;
                 element.firstAttribute = static_cast<uint32_t>(m_attributes.size());
                 element.value = static_cast<uint32_t>(m_length);  // until its text is read
-                p = SkipName(p);
+                window = LookAtAttribute(p);
+                p = NameEnd(window, p);
                 element.nameLength = offset(p) - element.name;
                 if (previous != 0) {
                     m_elements[previous].next = current;
@@ -358,8 +404,9 @@ bool CMarkup::Parse(size_t length) {
                 while (*p != 0 && *p != '>' && *p != '/') {
                     MarkupAttribute& attribute =
                         count < kMarkupMaxAttributes ? m_attributes.emplace_back() : beyondLimit;
+                    if (!ShowsAttributeAt(window, p)) window = LookAtAttribute(p);
                     attribute.name = offset(p);
-                    p = SkipName(p);
+                    p = NameEnd(window, p);
                     attribute.nameLength = offset(p) - attribute.name;
                     p = SkipWhitespace(p);
                     if (*p != '=') return RecordFailure(kErrorParsingAttributes, p);
@@ -369,7 +416,7 @@ bool CMarkup::Parse(size_t length) {
                     if (*p != '"') return RecordFailure(kExpectedAttributeValue, p);
                     ++p;
                     attribute.value = offset(p);
-                    const DataRead value = ReadData<u'"'>(p, m_preserveWhitespace);
+                    const DataRead value = ReadValue(p, window, m_preserveWhitespace);
                     p = value.stop;
                     if (*p == 0) return RecordFailure(kErrorParsingAttributeString, p);
                     attribute.valueLength = offset(value.end) - attribute.value;
@@ -427,7 +474,7 @@ bool CMarkup::Parse(size_t length) {
                 if (parent == 0) return RecordFailure(kUnmatchedClosingTag, p);
                 const MarkupElement& open = m_elements[parent];
                 const std::u16string_view name(base + open.name, open.nameLength);
-                if (!StartsWith(p, base + m_length, name)) return RecordFailure(kUnmatchedClosingTag, p);
+                if (!StartsWithName(p, name)) return RecordFailure(kUnmatchedClosingTag, p);
                 p += name.size();
                 p = SkipWhitespace(p);
                 if (*p != '>') return RecordFailure(kUnmatchedClosingTag, p);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -18,15 +19,16 @@
 // that is almost always taken. Names beyond ASCII are read unit by unit from their first
 // such unit on.
 //
-// Every scan may read up to kScanOverrun code units past the position where it stops; the
-// reader's text buffer holds that many more units behind its terminating NUL, and every
-// scan stops at a NUL at the latest.
+// Every scan may read up to kScanOverrun code units past the position where it stops (the
+// attributes are looked at 64 units at once from a name on, an entity's name four units at
+// once); the reader's text buffer holds that many more units behind its terminating NUL, and
+// every scan stops at a NUL at the latest.
 namespace markup_scan {
 
 #if defined(__SSE2__)
-inline constexpr std::size_t kScanOverrun = 15;
+inline constexpr std::size_t kScanOverrun = 63;  // a look at attributes reads 64 units
 #else
-inline constexpr std::size_t kScanOverrun = 0;
+inline constexpr std::size_t kScanOverrun = 3;  // an entity's first four units read at once
 #endif
 
 // 0x01..0x20 in one comparison (0 is the end of the text, not whitespace).
@@ -125,12 +127,11 @@ inline char16_t* SkipWhitespace(char16_t* p) {
     }
 }
 
-// Of sixteen units, as one bit each, those that are not ASCII letters, digits, "_" or ":".
-// The units are narrowed to bytes first, every one from 0x80 up to a byte that is none of
-// those (0x80 to 0xFF as they are, larger ones to 0x00 or 0xFF), so they stop the scan too and
-// are looked at one by one. A letter of either case is one once bit 5 is set.
-inline unsigned NameStopMask(__m128i low, __m128i high) {
-    const __m128i bytes = _mm_packus_epi16(low, high);
+// Of sixteen units narrowed to bytes, as one bit each, those that are not ASCII letters,
+// digits, "_" or ":". The narrowing turns every unit from 0x80 up into a byte that is none of
+// those, so they stop the scan too and are looked at one by one. A letter of either case is
+// one once bit 5 is set.
+inline unsigned NameStopMask(__m128i bytes) {
     const auto inRange = [](__m128i b, char first, char last) {
         const __m128i offset = _mm_sub_epi8(b, _mm_set1_epi8(first));
         return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first))), offset);
@@ -145,7 +146,8 @@ inline unsigned NameStopMask(__m128i low, __m128i high) {
 // The first unit at or after p that is not part of a name.
 inline char16_t* SkipName(char16_t* p) {
     for (;; p += 16) {
-        const unsigned stops = NameStopMask(LoadUnits(p), LoadUnits(p + 8));
+        // Unsigned saturation: 0x80 to 0xFF stay as they are, larger units become 0x00 or 0xFF.
+        const unsigned stops = NameStopMask(_mm_packus_epi16(LoadUnits(p), LoadUnits(p + 8)));
         if (stops == 0) continue;
         p += std::countr_zero(stops);
         return *p < 0x80 ? p : SkipNameUnits(p);
@@ -180,8 +182,25 @@ inline char16_t* FindDataStop(char16_t* p) {
     }
 }
 
+// Moves the units from p up to stop down to dest, which lies before p: the gap that replaced
+// entities leave behind them. Eight units a step, the last step's store running past the
+// moved units; when the gap is narrower than a step that store reaches the stop and what
+// follows it, so those units are put back from a copy taken first. Whatever is after
+// dest + (stop - p) is left undefined up to the stop, and the stop and every unit after it
+// keep what they were.
+inline DataRead MoveDown(char16_t* p, char16_t* stop, char16_t* dest) {
+    const __m128i kept = LoadUnits(stop);
+    const std::ptrdiff_t count = stop - p;
+    for (std::ptrdiff_t i = 0; i < count; i += 8) {
+        // A store lands on units before p + i + 8, and the next load starts there.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), LoadUnits(p + i));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stop), kept);
+    return DataRead{stop, dest + count};
+}
+
 // Moves the units from p up to the next stop of a value or a text down to dest, which lies
-// before p: the gap that replaced entities leave behind them.
+// before p.
 template <char16_t End>
 inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
     if (p - dest >= 8) {
@@ -196,9 +215,78 @@ inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
             }
         }
     }
-    char16_t* const stop = FindDataStop<End>(p);
-    std::char_traits<char16_t>::move(dest, p, static_cast<std::size_t>(stop - p));
-    return DataRead{stop, dest + (stop - p)};
+    return MoveDown(p, FindDataStop<End>(p), dest);
+}
+
+// Whether the count units at a and b are the same, both of them readable for 16 units and
+// the units at b none of them 0.
+inline bool SameUnits(const char16_t* a, const char16_t* b, std::size_t count) {
+    if (count > 16) return std::char_traits<char16_t>::compare(a, b, count) == 0;
+    const __m128i same = _mm_packs_epi16(_mm_cmpeq_epi16(LoadUnits(a), LoadUnits(b)),
+                                         _mm_cmpeq_epi16(LoadUnits(a + 8), LoadUnits(b + 8)));
+    const unsigned differing = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & ((1u << count) - 1);
+    return differing == 0;
+}
+
+// The attributes of a tag, seen 64 units at a time from an attribute's name on: where names
+// may end and where values may stop (a '"', an "&" or the end of the document), as one bit per
+// unit. Both come from the same loads, so a value's stop is known as soon as its name's end
+// is, and the attributes after it are read from the same look while they start early enough
+// in it. Units from 0x80 up count as name stops (they are looked at one by one) and never as
+// value stops. Nothing ahead of the attribute being read is written while it is read, so the
+// look still shows what is there.
+struct AttributeWindow {
+    const char16_t* start = nullptr;
+    uint64_t nameStops = 0;
+    uint64_t valueStops = 0;
+};
+
+inline constexpr std::ptrdiff_t kAttributeWindowUnits = 64;
+// An attribute that starts later in the window takes a new look: its name would likely run
+// out of it.
+inline constexpr std::ptrdiff_t kAttributeWindowLastStart = kAttributeWindowUnits - 16;
+
+inline AttributeWindow LookAtAttribute(char16_t* p) {
+    AttributeWindow window;
+    window.start = p;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        // Narrowed with signed saturation: ASCII stays itself, every other unit becomes 0x7F
+        // or 0x80, neither a name character nor a stop of a value.
+        const __m128i bytes = _mm_packs_epi16(LoadUnits(p + 16 * quarter), LoadUnits(p + 16 * quarter + 8));
+        const __m128i valueStop = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                               _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                                                            _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        const auto valueStops = static_cast<unsigned>(_mm_movemask_epi8(valueStop));
+        window.nameStops |= static_cast<uint64_t>(NameStopMask(bytes)) << (16 * quarter);
+        window.valueStops |= static_cast<uint64_t>(valueStops) << (16 * quarter);
+    }
+    return window;
+}
+
+// Whether the window shows enough of an attribute that starts at p (none shows anything
+// before it is first taken). Compared as addresses: the window may not be taken yet.
+inline bool ShowsAttributeAt(const AttributeWindow& window, const char16_t* p) {
+    const std::uintptr_t distance =
+        reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(window.start);
+    return distance <= kAttributeWindowLastStart * sizeof(char16_t);
+}
+
+// The end of the name that starts at p, where the window shows an attribute.
+inline char16_t* NameEnd(const AttributeWindow& window, char16_t* p) {
+    const uint64_t stops = window.nameStops >> (p - window.start);
+    const std::ptrdiff_t shown = kAttributeWindowUnits - (p - window.start);
+    if (stops == 0) return SkipName(p + shown);  // every unit it shows from p on is a name's
+    char16_t* const end = p + std::countr_zero(stops);
+    return *end < 0x80 ? end : SkipNameUnits(end);
+}
+
+// The first stop of a value at or after p, which lies at or after the window's start; null
+// when the window does not reach it.
+inline char16_t* ValueStopInWindow(const AttributeWindow& window, char16_t* p) {
+    const std::size_t offset = static_cast<std::size_t>(p - window.start);
+    if (offset >= static_cast<std::size_t>(kAttributeWindowUnits)) return nullptr;
+    const uint64_t stops = window.valueStops >> offset;
+    return stops != 0 ? p + std::countr_zero(stops) : nullptr;
 }
 
 #else
@@ -223,10 +311,42 @@ inline char16_t* FindDataStop(char16_t* p) {
     return p;
 }
 
+inline DataRead MoveDown(char16_t* p, char16_t* stop, char16_t* dest) {
+    while (p != stop) *dest++ = *p++;
+    return DataRead{stop, dest};
+}
+
 template <char16_t End>
 inline DataRead MoveDownToDataStop(char16_t* p, char16_t* dest) {
     while (!StopsData<End>(*p)) *dest++ = *p++;
     return DataRead{p, dest};
+}
+
+inline bool SameUnits(const char16_t* a, const char16_t* b, std::size_t count) {
+    // Unit by unit, up to the first that differs: the 0 at the end of the text at the latest.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+// Without vectors an attribute is read unit by unit, and the window shows nothing.
+struct AttributeWindow {};
+
+inline AttributeWindow LookAtAttribute(char16_t*) {
+    return AttributeWindow{};
+}
+
+inline bool ShowsAttributeAt(const AttributeWindow&, const char16_t*) {
+    return true;
+}
+
+inline char16_t* NameEnd(const AttributeWindow&, char16_t* p) {
+    return SkipNameUnits(p);
+}
+
+inline char16_t* ValueStopInWindow(const AttributeWindow&, char16_t*) {
+    return nullptr;
 }
 
 #endif
