@@ -10,12 +10,12 @@
 // Every call the compiler makes to a function the headers declare as imported goes through
 // one pointer, the import slot (`__imp__Name@N`). The system's loader fills the slots of
 // every import before the program's first instruction and loads each imported library to do
-// so, with all it depends on: under Wine the browser's libraries (ole32, oleaut32, shell32,
-// comctl32) cost about as much as the rest of the start to the first frame, and none of them
-// is needed before it. The launcher defines those slots itself (LateBoundSystemFunctions.cpp),
-// each one pointing at a stub that loads the library, looks the function up, puts its
-// address in the slot and forwards the call; every later call goes straight to the function,
-// as with an import the loader had bound.
+// so, with all it depends on: under Wine the libraries of the browsers, the tray and the
+// tooltips (ole32, oleaut32, shell32, comctl32) cost about 15 ms of a start of 170, and none
+// of them is needed before the first frame. The launcher defines those slots itself
+// (LateBoundSystemFunctions.cpp), each one pointing at a stub that loads the library, looks
+// the function up, puts its address in the slot and forwards the call; every later call goes
+// straight to the function, as with an import the loader had bound.
 
 // The address of PROCEDURE in the system library LIBRARY, also stored in SLOT. The library is
 // looked for in the system folder only, never beside the executable, so that no file put
@@ -37,9 +37,9 @@ struct LateBound;
 // arguments take on the stack, which kArgumentBytes computes from the headers' own
 // declaration so that a slot's name is checked against it. A reference is passed as a pointer.
 template <typename Argument>
-constexpr size_t kStackBytes = (sizeof(std::conditional_t<std::is_reference_v<Argument>, void*, Argument>) +
-                                3) /
-                               4 * 4;
+using PassedAs = std::conditional_t<std::is_reference_v<Argument>, void*, Argument>;
+template <typename Argument>
+constexpr size_t kStackBytes = (sizeof(PassedAs<Argument>) + 3) / 4 * 4;
 
 template <typename Result, typename... Arguments>
 struct LateBound<Result WINAPI(Arguments...)> {
