@@ -543,14 +543,14 @@ TEST_P(RoundedRegion, FollowsTheSizeUnlessMinimized) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShowStates, RoundedRegion,
-                         testing::Values(RegionCase{"Normal", SW_SHOWNORMAL, false},
-                                         RegionCase{"Maximized", SW_MAXIMIZE, true},
-                                         RegionCase{"Minimized", SW_MINIMIZE, false},
-                                         // Back at a size it had before: its region again.
-                                         RegionCase{"RestoredAfterMaximized", SW_MAXIMIZE, false, SW_RESTORE},
-                                         RegionCase{"RestoredAfterMinimized", SW_MINIMIZE, false, SW_RESTORE}),
-                         [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    ShowStates, RoundedRegion,
+    testing::Values(RegionCase{"Normal", SW_SHOWNORMAL, false}, RegionCase{"Maximized", SW_MAXIMIZE, true},
+                    RegionCase{"Minimized", SW_MINIMIZE, false},
+                    // Back at a size it had before: its region again.
+                    RegionCase{"RestoredAfterMaximized", SW_MAXIMIZE, false, SW_RESTORE},
+                    RegionCase{"RestoredAfterMinimized", SW_MINIMIZE, false, SW_RESTORE}),
+    [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
 
 TEST_F(WindowEffects, AWindowWithoutRoundCornersHasNoRegion) {
     EffectsWindow* window = Open(L"square.xml", kCaptionAt);
