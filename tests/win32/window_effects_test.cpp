@@ -491,6 +491,7 @@ struct RegionCase {
     const char* name;
     int showCommand;  // applied after the client is resized to 400 x 300
     bool maximizedSize;
+    int thenShowCommand = 0;  // applied after that, when not 0
 };
 
 void PrintTo(const RegionCase& c, std::ostream* out) {
@@ -509,6 +510,10 @@ TEST_P(RoundedRegion, FollowsTheSizeUnlessMinimized) {
     window->ResizeClient(400, 300);
     ::ShowWindow(window->GetHWND(), GetParam().showCommand);
     PumpUntil([] { return true; });
+    if (GetParam().thenShowCommand != 0) {
+        ::ShowWindow(window->GetHWND(), GetParam().thenShowCommand);
+        PumpUntil([] { return true; });
+    }
 
     // A minimized window keeps the region of the size it had.
     SIZE size{400, 300};
@@ -538,11 +543,14 @@ TEST_P(RoundedRegion, FollowsTheSizeUnlessMinimized) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShowStates, RoundedRegion,
-                         testing::Values(RegionCase{"Normal", SW_SHOWNORMAL, false},
-                                         RegionCase{"Maximized", SW_MAXIMIZE, true},
-                                         RegionCase{"Minimized", SW_MINIMIZE, false}),
-                         [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    ShowStates, RoundedRegion,
+    testing::Values(RegionCase{"Normal", SW_SHOWNORMAL, false}, RegionCase{"Maximized", SW_MAXIMIZE, true},
+                    RegionCase{"Minimized", SW_MINIMIZE, false},
+                    // Back at a size it had before: its region again.
+                    RegionCase{"RestoredAfterMaximized", SW_MAXIMIZE, false, SW_RESTORE},
+                    RegionCase{"RestoredAfterMinimized", SW_MINIMIZE, false, SW_RESTORE}),
+    [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
 
 TEST_F(WindowEffects, AWindowWithoutRoundCornersHasNoRegion) {
     EffectsWindow* window = Open(L"square.xml", kCaptionAt);

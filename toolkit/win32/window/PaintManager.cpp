@@ -220,7 +220,11 @@ void CPaintManagerUI::OnInitSizeChanged(SIZE size) {
 }
 
 void CPaintManagerUI::OnInvalidate(const RECT& rect) {
-    if (m_window) ::InvalidateRect(m_window, &rect, FALSE);
+    if (!m_window) return;
+    // The layout being built and placed before the window first appears asks for many
+    // repaints; each would be a call to the system that the first paint makes moot.
+    if (!m_paintedOnce && !::IsWindowVisible(m_window)) return;
+    ::InvalidateRect(m_window, &rect, FALSE);
 }
 
 void CPaintManagerUI::OnMouseCaptureChanged(bool captured) {
@@ -259,6 +263,7 @@ bool CPaintManagerUI::EnsureOffscreen(SIZE size) {
 void CPaintManagerUI::Paint() {
     PAINTSTRUCT ps = {};
     HDC dc = ::BeginPaint(m_window, &ps);
+    m_paintedOnce = true;
     const SIZE client = GetClientSize();
     const bool transparent = IsBackgroundTransparent();
     if (transparent) {
