@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/startup/PictureFile.h"
+#include "bench/startup/WorkAreaCentre.h"
 #include "launcher/LauncherNames.h"
 #include "tests/standin/MailboxProtocol.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
@@ -55,18 +56,6 @@ std::wstring PicturePath(const wchar_t* commandLine) {
     if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
         path = path.substr(1, path.size() - 2);
     return path;
-}
-
-// Where CenterWindow puts a window of this size that no owner holds: the middle of the
-// work area, kept on it.
-POINT CentreOfWorkArea(SIZE size) {
-    RECT work = {};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    LONG x = (work.left + work.right) / 2 - size.cx / 2;
-    LONG y = (work.top + work.bottom) / 2 - size.cy / 2;
-    if (x < work.left) x = work.left;
-    if (y < work.top) y = work.top;
-    return POINT{x, y};
 }
 
 void Answer(const Reference& reference, HWND answerTo, const char* json) {

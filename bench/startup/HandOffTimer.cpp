@@ -26,20 +26,17 @@
 #include <vector>
 
 #include "bench/startup/FrameSignature.h"
+#include "bench/startup/MeasuredInTurns.h"
 #include "bench/startup/TimedHandOff.h"
 #include "bench/startup/TimedStart.h"
 #include "bench/startup/TimerCommandLine.h"
-#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
 constexpr int kExitFailedHandOff = 1;
 constexpr int kExitUsage = 2;
 // The launcher's game window keeps this title whatever the page's title is.
 constexpr wchar_t kDefaultWindowTitle[] = L"tembrel";
-// An ended program's windows leave the screen within moments; more means something is stuck.
-constexpr DWORD kFrameGoneTimeoutMs = 10000;
 
 struct Arguments {
     std::wstring picture;
@@ -120,39 +117,11 @@ void Report(const TimedProgram& program, int round, bool warmup, const HandOffMe
 int wmain(int argc, wchar_t** argv) {
     Arguments arguments;
     if (const char* problem = ParseArguments(argc, argv, arguments)) return Usage(problem);
-
-    std::wstring whyNot;
-    const std::optional<FrameSignature> frame =
-        FrameSignature::FromPicture(arguments.picture, arguments.points, whyNot);
-    if (!frame) {
-        std::fprintf(stderr, "handoff-timer: %s\n", JsonString(whyNot).c_str());
-        return kExitUsage;
-    }
-    // The screen's device context: every hand-off is watched through it.
-    const WindowDc screen(nullptr);
-    if (!screen.Get()) {
-        std::fprintf(stderr, "handoff-timer: no screen to watch\n");
-        return kExitUsage;
-    }
-
-    int exitCode = kExitOk;
-    const size_t count = arguments.programs.size();
-    // Round 0 warms up: the first start of anything in a fresh prefix pays for files the
-    // later ones find cached.
-    for (int round = 0; round <= arguments.rounds; ++round) {
-        for (size_t turn = 0; turn < count; ++turn) {
-            const TimedProgram& program = arguments.programs[round % 2 == 0 ? turn : count - 1 - turn];
-            HandOffMeasurement measurement =
-                MeasureHandOff(program.path, arguments.picture, *frame, screen.Get(), arguments.options);
-            if (!WaitUntilFrameGone(*frame, screen.Get(), measurement.windowOrigin, kFrameGoneTimeoutMs)) {
-                measurement.ok = false;
-                measurement.whyNot = L"its frame stayed on the screen after it ended";
-                Report(program, round, round == 0, measurement);
-                return kExitFailedHandOff;
-            }
-            Report(program, round, round == 0, measurement);
-            if (!measurement.ok) exitCode = kExitFailedHandOff;
-        }
-    }
-    return exitCode;
+    return MeasureInTurns(
+        "handoff-timer", arguments.picture, arguments.points, arguments.programs, arguments.rounds,
+        kExitFailedHandOff, kExitUsage,
+        [&](const TimedProgram& program, const FrameSignature& frame, HDC screen) {
+            return MeasureHandOff(program.path, arguments.picture, frame, screen, arguments.options);
+        },
+        Report);
 }

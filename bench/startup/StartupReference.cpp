@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bench/startup/WorkAreaCentre.h"
 #include "toolkit/core/image/ImageCache.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
 
@@ -38,18 +39,6 @@ bool FindFrameResource(HINSTANCE instance, const uint8_t*& bytes, size_t& length
     bytes = static_cast<const uint8_t*>(::LockResource(loaded));
     length = ::SizeofResource(instance, resource);
     return bytes != nullptr && length != 0;
-}
-
-// Where CenterWindow puts a window of this size that no owner holds: the middle of the
-// work area, kept on it.
-POINT CentreOfWorkArea(SIZE size) {
-    RECT work = {};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    LONG x = (work.left + work.right) / 2 - size.cx / 2;
-    LONG y = (work.top + work.bottom) / 2 - size.cy / 2;
-    if (x < work.left) x = work.left;
-    if (y < work.top) y = work.top;
-    return POINT{x, y};
 }
 
 // Copies the picture into a top-down 32-bit DIB section and hands it to the window.

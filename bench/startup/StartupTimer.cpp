@@ -22,17 +22,14 @@
 #include <vector>
 
 #include "bench/startup/FrameSignature.h"
+#include "bench/startup/MeasuredInTurns.h"
 #include "bench/startup/TimedStart.h"
 #include "bench/startup/TimerCommandLine.h"
-#include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
 constexpr int kExitFailedStart = 1;
 constexpr int kExitUsage = 2;
-// An ended program's windows leave the screen within moments; more means something is stuck.
-constexpr DWORD kFrameGoneTimeoutMs = 10000;
 
 struct Arguments {
     std::wstring picture;
@@ -104,39 +101,11 @@ void Report(const TimedProgram& program, int round, bool warmup, const StartMeas
 int wmain(int argc, wchar_t** argv) {
     Arguments arguments;
     if (const char* problem = ParseArguments(argc, argv, arguments)) return Usage(problem);
-
-    std::wstring whyNot;
-    const std::optional<FrameSignature> frame =
-        FrameSignature::FromPicture(arguments.picture, arguments.points, whyNot);
-    if (!frame) {
-        std::fprintf(stderr, "startup-timer: %s\n", JsonString(whyNot).c_str());
-        return kExitUsage;
-    }
-    // The screen's device context: every start is watched through it.
-    const WindowDc screen(nullptr);
-    if (!screen.Get()) {
-        std::fprintf(stderr, "startup-timer: no screen to watch\n");
-        return kExitUsage;
-    }
-
-    int exitCode = kExitOk;
-    const size_t count = arguments.programs.size();
-    // Round 0 warms up: the first start of anything in a fresh prefix pays for files the
-    // later ones find cached.
-    for (int round = 0; round <= arguments.rounds; ++round) {
-        for (size_t turn = 0; turn < count; ++turn) {
-            const TimedProgram& program = arguments.programs[round % 2 == 0 ? turn : count - 1 - turn];
-            StartMeasurement measurement =
-                MeasureStart(program.path, *frame, screen.Get(), arguments.options);
-            if (!WaitUntilFrameGone(*frame, screen.Get(), measurement.windowOrigin, kFrameGoneTimeoutMs)) {
-                measurement.ok = false;
-                measurement.whyNot = L"its frame stayed on the screen after it ended";
-                Report(program, round, round == 0, measurement);
-                return kExitFailedStart;
-            }
-            Report(program, round, round == 0, measurement);
-            if (!measurement.ok) exitCode = kExitFailedStart;
-        }
-    }
-    return exitCode;
+    return MeasureInTurns(
+        "startup-timer", arguments.picture, arguments.points, arguments.programs, arguments.rounds,
+        kExitFailedStart, kExitUsage,
+        [&](const TimedProgram& program, const FrameSignature& frame, HDC screen) {
+            return MeasureStart(program.path, frame, screen, arguments.options);
+        },
+        Report);
 }

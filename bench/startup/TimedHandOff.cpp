@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "bench/startup/PageMailbox.h"
 #include "bench/startup/RunningProgram.h"
 #include "bench/startup/Stopwatch.h"
+#include "tests/standin/MailboxClient.h"
 
 namespace {
 
@@ -14,6 +14,8 @@ constexpr unsigned kLoginPageInstance = 1;
 // so not every millisecond.
 constexpr DWORD kPageReadyPollMs = 50;
 constexpr DWORD kDescribeTimeoutMs = 5000;
+// A mailbox takes a command at once (it only queues it); longer means the page's thread hangs.
+constexpr DWORD kSendTimeoutMs = 5000;
 // As startup-timer: a millisecond between looks at the screen, woken early by anything sent
 // to this thread (the page's answer, which the page waits for).
 constexpr DWORD kPollIntervalMs = 1;
@@ -62,14 +64,14 @@ HWND FindTitledWindow(DWORD processId, const std::wstring& title) {
 
 // Until the program's login page has a mailbox and says it has loaded; its mailbox, or null
 // and the reason.
-HWND WaitForLoadedPage(const RunningProgram& running, PageMailbox& mailbox, const Stopwatch& clock,
+HWND WaitForLoadedPage(const RunningProgram& running, MailboxClient& mailbox, const Stopwatch& clock,
                        DWORD timeoutMs, std::wstring& whyNot) {
     for (;;) {
         if (running.HasEnded()) {
             whyNot = running.WhyEnded() + L" before its login page had loaded";
             return nullptr;
         }
-        if (HWND page = PageMailbox::Find(running.ProcessId(), kLoginPageInstance)) {
+        if (HWND page = FindInstanceMailbox(running.ProcessId(), kLoginPageInstance)) {
             const std::optional<std::string> description =
                 mailbox.Ask(page, MailboxProtocol::kDescribe, {}, kDescribeTimeoutMs);
             if (description && SaysPageLoaded(*description)) return page;
@@ -101,7 +103,7 @@ HandOffMeasurement MeasureHandOff(const std::wstring& program, const std::wstrin
     }
     const RunningProgram running(info);
 
-    PageMailbox mailbox;
+    MailboxClient mailbox;
     const HWND page = WaitForLoadedPage(running, mailbox, sinceStart, options.timeoutMs, result.whyNot);
     if (!page) return result;
     result.pageReadyMs = sinceStart.ElapsedMs();
@@ -110,7 +112,7 @@ HandOffMeasurement MeasureHandOff(const std::wstring& program, const std::wstrin
     ::Sleep(options.settleMs);
 
     const Stopwatch clock;
-    if (!mailbox.Send(page, MailboxProtocol::kNavigate, {options.address})) {
+    if (!mailbox.Send(page, MailboxProtocol::kNavigate, {options.address}, kSendTimeoutMs)) {
         result.whyNot = L"its login page did not take the navigation";
         return result;
     }

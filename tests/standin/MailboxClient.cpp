@@ -26,6 +26,11 @@ std::vector<InstanceAddress> FindInstances() {
     return found;
 }
 
+HWND FindInstanceMailbox(DWORD processId, unsigned instance) {
+    const std::wstring name = MailboxProtocol::WindowName(processId, instance);
+    return ::FindWindowExW(HWND_MESSAGE, nullptr, MailboxProtocol::kWindowClass, name.c_str());
+}
+
 MailboxClient::MailboxClient() {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
@@ -37,9 +42,9 @@ MailboxClient::MailboxClient() {
                                      ::GetModuleHandleW(nullptr), this));
 }
 
-std::optional<std::string> MailboxClient::Ask(HWND mailbox, MailboxProtocol::Command command,
-                                              const std::vector<std::wstring>& arguments, DWORD timeoutMs) {
-    if (!m_window) return std::nullopt;
+bool MailboxClient::Send(HWND mailbox, MailboxProtocol::Command command,
+                         const std::vector<std::wstring>& arguments, DWORD sendTimeoutMs) {
+    if (!m_window) return false;
     m_answer.reset();
     m_askedMailbox = mailbox;
     const std::wstring packed = MailboxProtocol::PackArguments(arguments);
@@ -48,18 +53,26 @@ std::optional<std::string> MailboxClient::Ask(HWND mailbox, MailboxProtocol::Com
     data.cbData = static_cast<DWORD>(packed.size() * sizeof(wchar_t));
     data.lpData = const_cast<wchar_t*>(packed.data());
     DWORD_PTR accepted = FALSE;
-    if (!::SendMessageTimeoutW(mailbox, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window.Get()),
-                               reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, timeoutMs, &accepted) ||
-        !accepted)
-        return std::nullopt;
+    return ::SendMessageTimeoutW(mailbox, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window.Get()),
+                                 reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, sendTimeoutMs,
+                                 &accepted) &&
+           accepted;
+}
 
+void MailboxClient::Pump() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+std::optional<std::string> MailboxClient::Ask(HWND mailbox, MailboxProtocol::Command command,
+                                              const std::vector<std::wstring>& arguments, DWORD timeoutMs) {
+    if (!Send(mailbox, command, arguments, timeoutMs)) return std::nullopt;
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    while (!m_answer) {
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
+    for (;;) {
+        Pump();
         if (m_answer) break;
         const ULONGLONG now = ::GetTickCount64();
         // A browser that went away takes its answer with it.

@@ -17,6 +17,7 @@
 #include "tools/kit/KitCommand.h"
 #include "tools/kit/PrintableText.h"
 #include "tools/kit/WholeFile.h"
+#include "tools/kit/WholeFilePosix.h"
 
 namespace fs = std::filesystem;
 
@@ -35,15 +36,6 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 
 [[noreturn]] void FailWriting(const fs::path& target, const std::string& what) {
     Refuse(target, what + ": " + std::strerror(errno));
-}
-
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "no regular file";
 }
 
 // The one temporary file being written, for the signal handler, which may neither allocate
@@ -171,7 +163,7 @@ std::optional<struct stat> ReplaceableFile(const fs::path& target, const fs::pat
         destination == target ? "it" : Quoted(destination.string()) + ", where it leads,";
     if (!S_ISREG(status.st_mode))
         Refuse(target,
-               what + " is " + KindOf(status.st_mode) + ", not a regular file: refusing to replace it");
+               what + " is " + FileKindName(status.st_mode) + ", not a regular file: refusing to replace it");
     if ((status.st_mode & kAnyWrite) == 0)
         Refuse(target, what + " is read-only (its mode lets nobody write it): refusing to replace it");
     if (::faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0)

@@ -11,18 +11,8 @@
 
 namespace {
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISLNK(mode)) return "a symbolic link";
-    return "no regular file";
-}
-
 void RequireRegular(const struct stat& status, const std::string& what, const std::filesystem::path& path) {
-    if (!S_ISREG(status.st_mode)) RefuseNoRegularFile(what, path, KindOf(status.st_mode));
+    if (!S_ISREG(status.st_mode)) RefuseNoRegularFile(what, path, FileKindName(status.st_mode));
 }
 
 // Closes the descriptor on every path out.
@@ -73,4 +63,14 @@ BoundedFile ReadBoundedFile(const std::filesystem::path& path, const std::string
     if (::stat(path.c_str(), &status) != 0) RefuseToRead("open", what, path, LastSystemErrorText());
     RequireRegular(status, what, path);
     return ReadRegularFileAt(AT_FDCWD, path.c_str(), true, what, path, limit);
+}
+
+const char* FileKindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "no regular file";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -13,3 +15,7 @@
 // does. `shown` names the file in the messages.
 BoundedFile ReadRegularFileAt(int folder, const char* name, bool followLinks, const std::string& what,
                               const std::filesystem::path& shown, std::size_t limit);
+
+// What kind of file a mode says, for the messages that refuse one that is not regular:
+// "a folder", "a FIFO", ... "no regular file".
+const char* FileKindName(mode_t mode);
