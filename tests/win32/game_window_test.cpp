@@ -18,9 +18,10 @@
 
 #include "tests/win32/ChildTestProcess.h"
 #include "tests/win32/InProcessStandin.h"
-#include "tests/win32/RealPointer.h"
 #include "tests/win32/LauncherMessageLoop.h"
+#include "tests/win32/LauncherTestProcess.h"
 #include "tests/win32/LoopbackHttpServer.h"
+#include "tests/win32/RealPointer.h"
 #include "tests/win32/ScriptedMessageBoxes.h"
 #include "tests/win32/ShellExecuteSpy.h"
 #include "tests/win32/WideStrings.h"
@@ -41,14 +42,12 @@
 #include <vector>
 
 #include "app/ClientConfig.h"
-#include "app/ConfigResource.h"
 #include "app/UrlTrailer.h"
 #include "game/MircroClientPlayFrame.h"
 #include "login/MicroClientLogin.h"
 #include "login/MircroClientWebFrame.h"
 #include "toolkit/core/controls/ControlUI.h"
 #include "toolkit/core/controls/WebBrowserUI.h"
-#include "toolkit/core/markup/Markup.h"
 #include "toolkit/win32/handles/UniqueBstr.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
 #include "toolkit/win32/text/WideText.h"
@@ -195,13 +194,6 @@ private:
 };
 
 // --- Settings, server and browsers --------------------------------------------------------------
-
-// The shipped settings, read from the settings resource the way start-up reads them.
-void LoadShippedSettings() {
-    CMarkup reader;
-    LoadConfigResource(reader, kConfigResourceId);
-    ParseConfig(reader, GetConfig());
-}
 
 std::wstring ClientName() {
     return Wide(GetConfig().GetClientName().Str());
@@ -519,14 +511,7 @@ private:
 // --- The fixture --------------------------------------------------------------------------------
 
 void SetUpProcess() {
-    static const HRESULT ole = ::OleInitialize(nullptr);
-    ASSERT_TRUE(SUCCEEDED(ole));
-    CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
-    CPaintManagerUI::SetResourceDll(::GetModuleHandleW(nullptr));
-    LoadShippedSettings();
-    ASSERT_FALSE(GetConfig().GetClientName().IsEmpty()) << "the shipped settings were not read";
-    const std::wstring name = ClientName() + L" \u6E38\u620F " + std::to_wstring(::GetCurrentProcessId());
-    GetConfig().SetConfigValue(u"clientName", Utf16(name));
+    SetUpLauncherTestProcess(L"\u6E38\u620F");
     ASSERT_TRUE(Server().IsListening());
 }
 

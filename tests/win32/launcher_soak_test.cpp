@@ -15,6 +15,7 @@
 #include "tests/win32/GuiResourceCensus.h"
 #include "tests/win32/InProcessStandin.h"
 #include "tests/win32/LauncherMessageLoop.h"
+#include "tests/win32/LauncherTestProcess.h"
 #include "tests/win32/LoopbackHttpServer.h"
 #include "tests/win32/ScriptedMessageBoxes.h"
 #include "tests/win32/WideStrings.h"
@@ -32,15 +33,12 @@
 #include <vector>
 
 #include "app/ClientConfig.h"
-#include "app/ConfigResource.h"
 #include "game/MircroClientPlayFrame.h"
 #include "login/MicroClientLogin.h"
 #include "login/MircroClientWebFrame.h"
-#include "pages/PagePopupWindow.h"
 #include "toolkit/core/controls/ButtonUI.h"
 #include "toolkit/core/controls/ControlUI.h"
 #include "toolkit/core/controls/WebBrowserUI.h"
-#include "toolkit/core/markup/Markup.h"
 #include "toolkit/win32/text/WideText.h"
 #include "toolkit/win32/window/PaintManager.h"
 
@@ -135,18 +133,7 @@ std::u16string GameAddress(int number) {
 }
 
 void SetUpProcess() {
-    static const HRESULT ole = ::OleInitialize(nullptr);
-    ASSERT_TRUE(SUCCEEDED(ole));
-    CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
-    CPaintManagerUI::SetResourceDll(::GetModuleHandleW(nullptr));
-    CMarkup reader;
-    LoadConfigResource(reader, kConfigResourceId);
-    ParseConfig(reader, GetConfig());
-    ASSERT_FALSE(GetConfig().GetClientName().IsEmpty()) << "the shipped settings were not read";
-    // The tray icon's tip is the client name; other programs of the run look for their own.
-    const std::wstring name =
-        Wide(GetConfig().GetClientName().Str()) + L" soak " + std::to_wstring(::GetCurrentProcessId());
-    GetConfig().SetConfigValue(u"clientName", Utf16(name));
+    SetUpLauncherTestProcess(L"soak");
     ASSERT_TRUE(Server().IsListening());
     ASSERT_TRUE(Standin().Registered()) << "standin_browser.dll must lie beside this program";
 }
@@ -615,20 +602,6 @@ TEST_F(SoakTest, FiveHundredRepaintsOfTheGameWindowAsTheMouseGoesOverAndPressesI
 
 // --- Popups opened and closed ------------------------------------------------------------------
 
-BOOL CALLBACK CollectPopup(HWND window, LPARAM found) {
-    wchar_t className[64] = {};
-    ::GetClassNameW(window, className, 64);
-    if (std::wstring(className) == CPagePopupWindow::kClassName)
-        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> Popups() {
-    std::vector<HWND> found;
-    ::EnumThreadWindows(::GetCurrentThreadId(), CollectPopup, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 std::wstring CaptionOf(HWND window) {
     wchar_t text[64] = {};
     ::GetWindowTextW(window, text, 64);
@@ -646,7 +619,7 @@ public:
             const std::string answer =
                 m_screen.Drive(m_screen.PageBrowser(), MailboxProtocol::kOpenWindow,
                                {Wide(Server().Url("/popup?cycle=" + std::to_string(number))), L"NewWindow3"});
-            const std::vector<HWND> popups = Popups();
+            const std::vector<HWND> popups = PagePopupsOfThisThread();
             const HWND popup = popups.size() == 1 ? popups[0] : nullptr;
             const bool loaded = popup && PumpUntil([&] { return CaptionOf(popup) == kServedTitle; });
             bool closed = false;
@@ -660,7 +633,7 @@ public:
             }
             PumpPending();
             m_tally.Check(answer.find("\"outcome\":\"opened\"") != std::string::npos && loaded && closed &&
-                              Popups().empty(),
+                              PagePopupsOfThisThread().empty(),
                           [&] {
                               return "cycle " + std::to_string(number) + ": " +
                                      std::to_string(popups.size()) + " popups, loaded " +

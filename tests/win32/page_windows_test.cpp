@@ -16,6 +16,7 @@
 #include "tests/win32/ChildTestProcess.h"
 #include "tests/win32/InProcessStandin.h"
 #include "tests/win32/LauncherMessageLoop.h"
+#include "tests/win32/LauncherTestProcess.h"
 #include "tests/win32/LoopbackHttpServer.h"
 #include "tests/win32/ScriptedMessageBoxes.h"
 #include "tests/win32/WideStrings.h"
@@ -29,14 +30,11 @@
 #include <vector>
 
 #include "app/ClientConfig.h"
-#include "app/ConfigResource.h"
 #include "game/MircroClientPlayFrame.h"
 #include "login/MicroClientLogin.h"
 #include "login/MircroClientWebFrame.h"
-#include "pages/PagePopupWindow.h"
 #include "toolkit/core/controls/ControlUI.h"
 #include "toolkit/core/controls/WebBrowserUI.h"
-#include "toolkit/core/markup/Markup.h"
 #include "toolkit/win32/window/PaintManager.h"
 
 namespace {
@@ -66,18 +64,7 @@ LoopbackHttpServer& Server() {
 }
 
 void SetUpProcess() {
-    static const HRESULT ole = ::OleInitialize(nullptr);
-    ASSERT_TRUE(SUCCEEDED(ole));
-    CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
-    CPaintManagerUI::SetResourceDll(::GetModuleHandleW(nullptr));
-    CMarkup reader;
-    LoadConfigResource(reader, kConfigResourceId);
-    ParseConfig(reader, GetConfig());
-    ASSERT_FALSE(GetConfig().GetClientName().IsEmpty()) << "the shipped settings were not read";
-    // The tray icon's tip is the client name; other programs of the run look for their own.
-    const std::wstring name =
-        Wide(GetConfig().GetClientName().Str()) + L" pages " + std::to_wstring(::GetCurrentProcessId());
-    GetConfig().SetConfigValue(u"clientName", Utf16(name));
+    SetUpLauncherTestProcess(L"pages");
     ASSERT_TRUE(Server().IsListening());
 }
 
@@ -154,21 +141,6 @@ CWebBrowserUI* BrowserOf(WindowImplBase& window) {
 bool BrowserCreated(WindowImplBase& window) {
     CWebBrowserUI* browser = BrowserOf(window);
     return browser && browser->GetWebBrowser2();
-}
-
-BOOL CALLBACK CollectPopup(HWND window, LPARAM found) {
-    wchar_t className[64] = {};
-    ::GetClassNameW(window, className, 64);
-    if (std::wstring(className) == CPagePopupWindow::kClassName)
-        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-    return TRUE;
-}
-
-// Every popup window of this thread.
-std::vector<HWND> Popups() {
-    std::vector<HWND> found;
-    ::EnumThreadWindows(::GetCurrentThreadId(), CollectPopup, reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 std::wstring TextOf(HWND window) {
@@ -254,12 +226,12 @@ public:
     // nulls when none opened.
     Popup Open(HWND opener, const std::u16string& url, const wchar_t* how = L"NewWindow3") {
         Popup popup;
-        const std::vector<HWND> before = Popups();
+        const std::vector<HWND> before = PagePopupsOfThisThread();
         popup.answer = Drive(opener, MailboxProtocol::kOpenWindow, {Wide(url), how});
         const std::optional<long long> instance = NumberField(popup.answer, "newInstance");
         if (!instance) return popup;
         popup.browser = MailboxOf(*instance);
-        for (HWND window : Popups()) {
+        for (HWND window : PagePopupsOfThisThread()) {
             if (std::find(before.begin(), before.end(), window) == before.end()) popup.window = window;
         }
         if (popup.browser) PumpUntil([&] { return Contains(Describe(popup.browser), "\"busy\":false,"); });
@@ -302,7 +274,7 @@ protected:
     }
     void TearDown() override {
         PumpPending();
-        EXPECT_TRUE(Popups().empty()) << "a popup outlived the login screen";
+        EXPECT_TRUE(PagePopupsOfThisThread().empty()) << "a popup outlived the login screen";
         EXPECT_TRUE(m_boxes.Boxes().empty()) << "no page's window ever asks the player anything";
     }
 
@@ -319,7 +291,7 @@ TEST_F(PageWindowsTest, APopupOpensInTheLauncherWithTheNewBrowserAndItsPageTitle
     EXPECT_TRUE(Contains(popup.answer, "\"outcome\":\"opened\"")) << popup.answer;
     ASSERT_NE(popup.window, nullptr);
     ASSERT_NE(popup.browser, nullptr);
-    EXPECT_EQ(Popups().size(), 1u);
+    EXPECT_EQ(PagePopupsOfThisThread().size(), 1u);
 
     // An ordinary resizable window with the system's caption, owned by the login page's frame.
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(popup.window, GWL_STYLE));
@@ -429,7 +401,7 @@ TEST_F(PageWindowsTest, APopupClosesWhenItsPageOrThePlayerClosesItAndNothingElse
     EXPECT_TRUE(m_boxes.Boxes().empty());
     EXPECT_TRUE(::IsWindow(gameWindow));
     EXPECT_TRUE(::IsWindowVisible(gameWindow));
-    EXPECT_TRUE(Popups().empty());
+    EXPECT_TRUE(PagePopupsOfThisThread().empty());
     EXPECT_TRUE(launcher_loop::quitCodes.empty()) << "closing a popup ends nothing";
 }
 
@@ -446,13 +418,13 @@ TEST_F(PageWindowsTest, EveryPopupClosesWhenTheLoginScreenEnds) {
         const Popup fromPopup = screen.Open(fromGame.browser, u"about:blank");
         popups = {fromLogin.window, fromGame.window, fromPopup.window};
         for (HWND popup : popups) ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(Popups().size(), 3u);
+        EXPECT_EQ(PagePopupsOfThisThread().size(), 3u);
         // The way the program ends: the login window closes and takes everything with it.
         ::SendMessageW(screen.LoginWindow(), WM_CLOSE, 0, 0);
         EXPECT_FALSE(::IsWindow(screen.LoginWindow()));
     }
     for (HWND popup : popups) EXPECT_FALSE(::IsWindow(popup));
-    EXPECT_TRUE(Popups().empty());
+    EXPECT_TRUE(PagePopupsOfThisThread().empty());
     // Closed popups count no more: eight open again.
     launcher_loop::quitCodes.clear();
     Screen again;
@@ -479,14 +451,14 @@ TEST_F(PageWindowsTest, TheNinthPopupIsCancelledUntilAnotherCloses) {
     const std::string fromPopup = screen.Drive(open[0].browser, MailboxProtocol::kOpenWindow,
                                                {Wide(Server().Url("/ninth")), L"NewWindow3"});
     EXPECT_TRUE(Contains(fromPopup, "\"outcome\":\"cancelled\"")) << fromPopup;
-    EXPECT_EQ(Popups().size(), 8u);
+    EXPECT_EQ(PagePopupsOfThisThread().size(), 8u);
     EXPECT_EQ(static_cast<int>(StandinMailboxes().size()), browsersBefore) << "no browser was made for it";
     EXPECT_FALSE(Server().Saw("/ninth"));
 
     ::SendMessageW(open[5].window, WM_CLOSE, 0, 0);
     const Popup next = screen.Open(screen.LoginPage(), Server().Url("/ninth"));
     EXPECT_TRUE(Contains(next.answer, "\"outcome\":\"opened\"")) << next.answer;
-    EXPECT_EQ(Popups().size(), 8u);
+    EXPECT_EQ(PagePopupsOfThisThread().size(), 8u);
 }
 
 TEST_F(PageWindowsTest, AddressesThatAreNoWebPageAreCancelledAndOpenNothing) {
@@ -512,7 +484,7 @@ TEST_F(PageWindowsTest, AddressesThatAreNoWebPageAreCancelledAndOpenNothing) {
             EXPECT_TRUE(Contains(answer, "\"outcome\":\"cancelled\"")) << Utf8(address) << ": " << answer;
         }
     }
-    EXPECT_EQ(Popups().size(), 1u);
+    EXPECT_EQ(PagePopupsOfThisThread().size(), 1u);
     EXPECT_EQ(static_cast<int>(StandinMailboxes().size()), browsersBefore);
 }
 
@@ -553,7 +525,7 @@ TEST(PageEngineChild, EachRequestOpensOnePopup) {
             EXPECT_TRUE(
                 Contains(screen.Describe(popup.browser), "\"url\":\"" + Utf8(Server().Url(path)) + "\""));
         }
-        EXPECT_EQ(Popups().size(), 2u) << "one popup per request";
+        EXPECT_EQ(PagePopupsOfThisThread().size(), 2u) << "one popup per request";
 
         // Told nothing of the address before the popup is made, the launcher stops it at its
         // first navigation; told it (NewWindow3 after NewWindow2), it cancels at once.
@@ -562,9 +534,10 @@ TEST(PageEngineChild, EachRequestOpensOnePopup) {
         EXPECT_TRUE(
             Contains(refused, how == L"NewWindow2" ? "\"outcome\":\"opened\"" : "\"outcome\":\"cancelled\""))
             << refused;
-        EXPECT_TRUE(PumpUntil([] { return Popups().size() == 2; })) << "the refused window does not stay";
+        EXPECT_TRUE(PumpUntil([] { return PagePopupsOfThisThread().size() == 2; }))
+            << "the refused window does not stay";
     }
-    EXPECT_TRUE(Popups().empty());
+    EXPECT_TRUE(PagePopupsOfThisThread().empty());
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
