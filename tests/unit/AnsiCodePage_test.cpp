@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/HexText.h"
 #include "tests/unit/ZipFixtureBuilder.h"
 #include "toolkit/core/archive/ZipArchive.h"
 #include "toolkit/core/text/Utf8.h"
@@ -25,17 +26,6 @@ std::u16string Repeated(const std::u16string& piece, int times) {
     std::u16string text;
     for (int i = 0; i < times; ++i) text += piece;
     return text;
-}
-
-std::string Hex(const std::optional<std::string>& bytes) {
-    if (!bytes) return "(nothing)";
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : *bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return hex;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/win32/ResourceBytes.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
@@ -33,20 +34,6 @@ constexpr WORD kTrayMenuId = 105;
 
 std::wstring Wide(std::string_view text) {
     return std::wstring(text.begin(), text.end());
-}
-
-std::string ReadFileBytes(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::optional<std::string_view> ResourceBytes(HMODULE module, HRSRC found) {
-    if (!found) return std::nullopt;
-    HGLOBAL loaded = ::LoadResource(module, found);
-    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-    if (!bytes) return std::nullopt;
-    return std::string_view(static_cast<const char*>(bytes), ::SizeofResource(module, found));
 }
 
 UniqueModule OpenAsResources(const char* path) {

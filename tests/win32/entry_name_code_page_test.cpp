@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/HexText.h"
 #include "tests/unit/ZipFixtureBuilder.h"
 #include "toolkit/core/archive/ResourceArchive.h"
 #include "toolkit/core/image/SkinImageSource.h"
@@ -24,17 +25,6 @@ namespace {
 UINT ExpectedAnsiCodePage() {
     const char* expected = std::getenv("MC_EXPECTED_ANSI_CODE_PAGE");
     return expected ? static_cast<UINT>(std::strtoul(expected, nullptr, 10)) : 0;
-}
-
-std::string Hex(const std::optional<std::string>& bytes) {
-    if (!bytes) return "(nothing)";
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : *bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return hex;
 }
 
 // The same package whatever the code page: entries named as three systems would write them.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/win32/ResourceBytes.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
 
 namespace {
@@ -34,20 +35,6 @@ std::wstring ProbePath() {
     path.erase(path.find_last_of(L"\\/") + 1);
     const std::string_view name = MC_RESOURCES_PROBE;
     return path + std::wstring(name.begin(), name.end());
-}
-
-std::string ReadFileBytes(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::optional<std::string_view> ResourceBytes(HMODULE module, HRSRC found) {
-    if (!found) return std::nullopt;
-    HGLOBAL loaded = ::LoadResource(module, found);
-    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-    if (!bytes) return std::nullopt;
-    return std::string_view(static_cast<const char*>(bytes), ::SizeofResource(module, found));
 }
 
 // The text of an element's start tag, from "<name" to its ">".
