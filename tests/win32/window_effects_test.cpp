@@ -415,6 +415,35 @@ TEST_F(WindowEffects, TheLayeredFrameKeepsEachPixelsOwnAlphaThroughRepaints) {
     }
 }
 
+TEST_F(WindowEffects, AResizedLayeredWindowPushesItsWholeNewFrameWhateverPartAskedFirst) {
+    EffectsWindow* window = Open(L"shaped.xml", kShapedAt);
+    ASSERT_NE(window, nullptr);
+    const HWND handle = window->GetHWND();
+    ::SetWindowPos(handle, nullptr, 0, 0, 160, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Only a corner asks to be repainted: the new frame is still pushed whole, so every pixel
+    // of it must be painted, not only the corner.
+    ::ValidateRect(handle, nullptr);
+    const RECT corner{0, 0, 10, 10};
+    ::InvalidateRect(handle, &corner, FALSE);
+    ::UpdateWindow(handle);
+    ASSERT_EQ(window->Frame().width, 160);
+    ASSERT_EQ(window->Frame().height, 100);
+    const Surface& frame = window->Frame();
+    std::vector<uint32_t> afterCorner;
+    for (int y = 0; y < frame.height; ++y) afterCorner.insert(afterCorner.end(), frame.Row(y), frame.Row(y) + frame.width);
+
+    ::InvalidateRect(handle, nullptr, FALSE);
+    ::UpdateWindow(handle);
+    size_t differing = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if (frame.Row(y)[x] != afterCorner[static_cast<size_t>(y) * frame.width + x]) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "pixels of the first push that a full repaint paints otherwise";
+    EXPECT_EQ(window->FramePixel({150, 90}), kOpaquePixel);
+}
+
 TEST_F(WindowEffects, TheScreenShowsWhatLiesBehindThroughClearPixelsAndTheImageWhereOpaque) {
     Backdrop backdrop(RECT{kShapedAt.x - 50, kShapedAt.y - 50, kShapedAt.x + 200, kShapedAt.y + 150});
     EffectsWindow* window = Open(L"shaped.xml", kShapedAt);

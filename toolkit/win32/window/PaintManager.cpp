@@ -254,9 +254,11 @@ bool CPaintManagerUI::EnsureOffscreen(SIZE size) {
     if (!bitmap) return false;
     ::SelectObject(m_offscreenDC.Get(), bitmap);  // deselects the old bitmap before it is deleted
     m_offscreenBitmap.Reset(bitmap);
-    // A new bitmap starts fully transparent.
+    // Not cleared here: its first paint covers all of it (Paint), and clearing a screen's
+    // worth of pixels only to paint every one of them again costs the game window's first
+    // frame about a millisecond.
     m_offscreen = Surface{static_cast<uint32_t*>(bits), size.cx, size.cy, size.cx};
-    std::fill_n(m_offscreen.pixels, static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy), 0u);
+    m_offscreenUnpainted = true;
     return true;
 }
 
@@ -274,13 +276,16 @@ void CPaintManagerUI::Paint() {
         ::EndPaint(m_window, &ps);
         return;
     }
-    // A layered window is handed over whole, so its first push repaints everything.
-    RECT area = transparent && !m_layeredPushed ? RECT{0, 0, client.cx, client.cy} : ps.rcPaint;
+    // A layered window is handed over whole, so its first push repaints everything, as does
+    // the first paint into a new bitmap.
+    const bool whole = m_offscreenUnpainted || (transparent && !m_layeredPushed);
+    RECT area = whole ? RECT{0, 0, client.cx, client.cy} : ps.rcPaint;
     area = Intersect(area, RECT{0, 0, client.cx, client.cy});
     if (!IsEmptyRect(area)) {
         // Clearing first keeps partly transparent edges from darkening with every repaint.
         PaintCleared(m_offscreen, area, transparent ? 0u : kOpaqueBlack);
         ::GdiFlush();
+        m_offscreenUnpainted = false;
     }
     if (transparent) {
         RECT window = {};

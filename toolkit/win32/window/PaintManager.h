@@ -85,6 +85,9 @@ private:
     UniqueMemoryDc m_offscreenDC;
     Surface m_offscreen;
     bool m_layeredPushed = false;
+    // A bitmap just made holds nothing of the frame yet: its first paint covers all of it,
+    // whatever part of the window asked, so no pixel of it is ever shown unpainted.
+    bool m_offscreenUnpainted = false;
     // Until the window has been painted once, and while it is not yet on the screen, nothing
     // it shows can be out of date: showing it marks the whole of it for its first paint.
     bool m_paintedOnce = false;
