@@ -109,8 +109,10 @@ void CWindowWnd::SetIcon(UINT id) {
     UniqueIcon small(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON,
                                                      ::GetSystemMetrics(SM_CXSMICON),
                                                      ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+    // The small one first: a window given its big icon alone has the system scale that one
+    // down for the small icon (Wine does at once), work that the small icon then throws away.
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
     m_bigIcon = std::move(big);
     m_smallIcon = std::move(small);
 }
