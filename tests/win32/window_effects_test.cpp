@@ -160,6 +160,15 @@ void ClickAsThePointer(POINT screen) {
 using UpdateLayeredWindowFunction = decltype(&::UpdateLayeredWindow);
 extern "C" UpdateLayeredWindowFunction importedUpdateLayeredWindow __asm__("__imp__UpdateLayeredWindow@36");
 
+// Points one of this program's import slots at another function.
+template <typename Function>
+void SetImportSlot(Function& slot, Function function) {
+    DWORD protection = 0;
+    ::VirtualProtect(&slot, sizeof(function), PAGE_READWRITE, &protection);
+    slot = function;
+    ::VirtualProtect(&slot, sizeof(function), protection, &protection);
+}
+
 class LayeredPushRecorder {
 public:
     struct Push {
@@ -175,10 +184,10 @@ public:
 
     LayeredPushRecorder() : m_real(importedUpdateLayeredWindow) {
         s_active = this;
-        SetImportSlot(&Record);
+        SetImportSlot(importedUpdateLayeredWindow, &Record);
     }
     ~LayeredPushRecorder() {
-        SetImportSlot(m_real);
+        SetImportSlot(importedUpdateLayeredWindow, m_real);
         s_active = nullptr;
     }
     LayeredPushRecorder(const LayeredPushRecorder&) = delete;
@@ -187,12 +196,6 @@ public:
     std::vector<Push> pushes;
 
 private:
-    static void SetImportSlot(UpdateLayeredWindowFunction function) {
-        DWORD protection = 0;
-        ::VirtualProtect(&importedUpdateLayeredWindow, sizeof(function), PAGE_READWRITE, &protection);
-        importedUpdateLayeredWindow = function;
-        ::VirtualProtect(&importedUpdateLayeredWindow, sizeof(function), protection, &protection);
-    }
     static BOOL WINAPI Record(HWND window, HDC screen, POINT* destination, SIZE* size, HDC source,
                               POINT* sourceAt, COLORREF key, BLENDFUNCTION* blend, DWORD flags) {
         Push push;
@@ -580,6 +583,55 @@ INSTANTIATE_TEST_SUITE_P(
                     RegionCase{"RestoredAfterMaximized", SW_MAXIMIZE, false, SW_RESTORE},
                     RegionCase{"RestoredAfterMinimized", SW_MINIMIZE, false, SW_RESTORE}),
     [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
+
+// Counts the regions this program hands to its windows, through its import of SetWindowRgn.
+using SetWindowRgnFunction = decltype(&::SetWindowRgn);
+extern "C" SetWindowRgnFunction importedSetWindowRgn __asm__("__imp__SetWindowRgn@12");
+
+class RegionSetCounter {
+public:
+    RegionSetCounter() : m_real(importedSetWindowRgn) {
+        s_active = this;
+        SetImportSlot(importedSetWindowRgn, &Count);
+    }
+    ~RegionSetCounter() {
+        SetImportSlot(importedSetWindowRgn, m_real);
+        s_active = nullptr;
+    }
+    RegionSetCounter(const RegionSetCounter&) = delete;
+    RegionSetCounter& operator=(const RegionSetCounter&) = delete;
+
+    int calls = 0;
+
+private:
+    static int WINAPI Count(HWND window, HRGN region, BOOL redraw) {
+        ++s_active->calls;
+        return s_active->m_real(window, region, redraw);
+    }
+
+    static inline RegionSetCounter* s_active = nullptr;
+    SetWindowRgnFunction m_real;
+};
+
+TEST_F(WindowEffects, ASizeMessageThatChangesNoSizeKeepsTheRegion) {
+    EffectsWindow* window = Open(L"caption.xml", kCaptionAt);
+    ASSERT_NE(window, nullptr);
+    window->ResizeClient(400, 300);
+    PumpUntil([] { return true; });
+    RECT rect = {};
+    ::GetWindowRect(window->GetHWND(), &rect);
+    const LPARAM sameSize = MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top);
+
+    RegionSetCounter counter;
+    // As creation sends one after the layout has sized the window, and a restore does.
+    window->SendMessage(WM_SIZE, SIZE_RESTORED, sameSize);
+    EXPECT_EQ(counter.calls, 0);
+    ASSERT_TRUE(WindowRegion(window->GetHWND()));
+    // A real change still gets its region.
+    window->ResizeClient(420, 300);
+    PumpUntil([] { return true; });
+    EXPECT_EQ(counter.calls, 1);
+}
 
 TEST_F(WindowEffects, AWindowWithoutRoundCornersHasNoRegion) {
     EffectsWindow* window = Open(L"square.xml", kCaptionAt);

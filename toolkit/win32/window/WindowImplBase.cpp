@@ -223,10 +223,18 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM wParam, LPARAM, bool& handled) {
     if (wParam != SIZE_MINIMIZED && (corner.cx != 0 || corner.cy != 0)) {
         RECT window = {};
         ::GetWindowRect(m_hWnd, &window);
-        UniqueRegion region(::CreateRoundRectRgn(0, 0, window.right - window.left + 1,
-                                                 window.bottom - window.top + 1, corner.cx, corner.cy));
-        // The window owns a region it accepts; one it refuses is still ours to delete.
-        if (region && ::SetWindowRgn(m_hWnd, region.Get(), TRUE)) region.Release();
+        const SIZE size{window.right - window.left, window.bottom - window.top};
+        const bool sameRegion = size.cx == m_regionSize.cx && size.cy == m_regionSize.cy &&
+                                corner.cx == m_regionCorner.cx && corner.cy == m_regionCorner.cy;
+        if (!sameRegion) {
+            UniqueRegion region(::CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, corner.cx, corner.cy));
+            // The window owns a region it accepts; one it refuses is still ours to delete.
+            if (region && ::SetWindowRgn(m_hWnd, region.Get(), TRUE)) {
+                region.Release();
+                m_regionSize = size;
+                m_regionCorner = corner;
+            }
+        }
     }
     // The paint manager lays the tree out for the new size.
     handled = false;

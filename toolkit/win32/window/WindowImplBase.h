@@ -87,4 +87,10 @@ protected:
 private:
     // Copies the skin package resource once per process; false when it is missing or empty.
     bool LoadSkinPackage();
+
+    // The window size and corners the rounded region was last made for: a WM_SIZE that
+    // changes neither (the one creation sends after the layout has sized the window, a
+    // restore from minimized) keeps the region it has.
+    SIZE m_regionSize{-1, -1};
+    SIZE m_regionCorner{0, 0};
 };
