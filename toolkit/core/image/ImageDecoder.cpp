@@ -20,16 +20,18 @@ namespace {
 // it grows with realloc, it reads only where it has written.)
 //
 // No buffer may grow past what the picture being decoded can need (LargestDecoderBuffer):
-// the decoder itself would inflate whatever the data holds.
-thread_local size_t t_largestBuffer = SIZE_MAX;
+// the decoder itself would inflate whatever the data holds. Images are decoded on the GUI
+// thread only, so the bound is a plain variable: thread-local storage costs the 32-bit build
+// its emulation and per-thread clean-up.
+size_t g_largestBuffer = SIZE_MAX;
 
 void* ZeroedAllocation(size_t size) {
-    if (size > t_largestBuffer) return nullptr;
+    if (size > g_largestBuffer) return nullptr;
     return std::calloc(1, size);
 }
 
 void* BoundedReallocation(void* block, size_t size) {
-    if (size > t_largestBuffer) return nullptr;
+    if (size > g_largestBuffer) return nullptr;
     return std::realloc(block, size);
 }
 
@@ -41,8 +43,8 @@ size_t DecoderBufferLimit(int64_t pixelCount) {
 // Bounds the decoder's buffers for the length of one decode.
 class DecoderBufferBound {
 public:
-    explicit DecoderBufferBound(int64_t pixelCount) { t_largestBuffer = DecoderBufferLimit(pixelCount); }
-    ~DecoderBufferBound() { t_largestBuffer = SIZE_MAX; }
+    explicit DecoderBufferBound(int64_t pixelCount) { g_largestBuffer = DecoderBufferLimit(pixelCount); }
+    ~DecoderBufferBound() { g_largestBuffer = SIZE_MAX; }
     DecoderBufferBound(const DecoderBufferBound&) = delete;
     DecoderBufferBound& operator=(const DecoderBufferBound&) = delete;
 };

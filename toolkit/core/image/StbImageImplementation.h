@@ -13,6 +13,9 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+// Images are decoded on the GUI thread only; its thread-local failure reason would bring the
+// 32-bit build's emulated thread-local storage and its per-thread clean-up for nothing.
+#define STBI_NO_THREAD_LOCALS
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

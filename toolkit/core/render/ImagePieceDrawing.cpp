@@ -35,8 +35,9 @@ struct ResampledRow {
     std::vector<uint32_t> pixels;
 };
 
-// Per-thread scratch, grown to the widest draw seen and then reused: no allocation per
-// draw once the window has been painted.
+// Scratch grown to the widest draw seen and then reused: no allocation per draw once the
+// window has been painted. One for the process, as everything is drawn on the GUI thread: a
+// thread-local one would bring the 32-bit build's per-thread clean-up (3 KB) with it.
 struct PieceScratch {
     std::vector<AxisSample> columns;
     std::vector<AxisSample> rows;
@@ -45,7 +46,7 @@ struct PieceScratch {
 };
 
 PieceScratch& Scratch() {
-    thread_local PieceScratch scratch;
+    static PieceScratch scratch;
     return scratch;
 }
 
