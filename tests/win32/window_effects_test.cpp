@@ -160,14 +160,29 @@ void ClickAsThePointer(POINT screen) {
 using UpdateLayeredWindowFunction = decltype(&::UpdateLayeredWindow);
 extern "C" UpdateLayeredWindowFunction importedUpdateLayeredWindow __asm__("__imp__UpdateLayeredWindow@36");
 
-// Points one of this program's import slots at another function.
+// Points one of this program's import slots at another function for as long as it lives.
 template <typename Function>
-void SetImportSlot(Function& slot, Function function) {
-    DWORD protection = 0;
-    ::VirtualProtect(&slot, sizeof(function), PAGE_READWRITE, &protection);
-    slot = function;
-    ::VirtualProtect(&slot, sizeof(function), protection, &protection);
-}
+class ImportSlotOverride {
+public:
+    ImportSlotOverride(Function& slot, Function replacement) : m_slot(slot), m_real(slot) { Set(replacement); }
+    ~ImportSlotOverride() { Set(m_real); }
+    ImportSlotOverride(const ImportSlotOverride&) = delete;
+    ImportSlotOverride& operator=(const ImportSlotOverride&) = delete;
+
+    // The function the slot pointed at before.
+    Function Real() const { return m_real; }
+
+private:
+    void Set(Function function) {
+        DWORD protection = 0;
+        ::VirtualProtect(&m_slot, sizeof(function), PAGE_READWRITE, &protection);
+        m_slot = function;
+        ::VirtualProtect(&m_slot, sizeof(function), protection, &protection);
+    }
+
+    Function& m_slot;
+    Function m_real;
+};
 
 class LayeredPushRecorder {
 public:
@@ -182,14 +197,8 @@ public:
         BLENDFUNCTION blend{};
     };
 
-    LayeredPushRecorder() : m_real(importedUpdateLayeredWindow) {
-        s_active = this;
-        SetImportSlot(importedUpdateLayeredWindow, &Record);
-    }
-    ~LayeredPushRecorder() {
-        SetImportSlot(importedUpdateLayeredWindow, m_real);
-        s_active = nullptr;
-    }
+    LayeredPushRecorder() { s_active = this; }
+    ~LayeredPushRecorder() { s_active = nullptr; }
     LayeredPushRecorder(const LayeredPushRecorder&) = delete;
     LayeredPushRecorder& operator=(const LayeredPushRecorder&) = delete;
 
@@ -208,11 +217,11 @@ private:
         push.hasBlend = blend != nullptr;
         if (blend) push.blend = *blend;
         s_active->pushes.push_back(push);
-        return s_active->m_real(window, screen, destination, size, source, sourceAt, key, blend, flags);
+        return s_active->m_slot.Real()(window, screen, destination, size, source, sourceAt, key, blend, flags);
     }
 
     static inline LayeredPushRecorder* s_active = nullptr;
-    UpdateLayeredWindowFunction m_real;
+    ImportSlotOverride<UpdateLayeredWindowFunction> m_slot{importedUpdateLayeredWindow, &Record};
 };
 
 // --- The windows --------------------------------------------------------------------------------
@@ -590,14 +599,8 @@ extern "C" SetWindowRgnFunction importedSetWindowRgn __asm__("__imp__SetWindowRg
 
 class RegionSetCounter {
 public:
-    RegionSetCounter() : m_real(importedSetWindowRgn) {
-        s_active = this;
-        SetImportSlot(importedSetWindowRgn, &Count);
-    }
-    ~RegionSetCounter() {
-        SetImportSlot(importedSetWindowRgn, m_real);
-        s_active = nullptr;
-    }
+    RegionSetCounter() { s_active = this; }
+    ~RegionSetCounter() { s_active = nullptr; }
     RegionSetCounter(const RegionSetCounter&) = delete;
     RegionSetCounter& operator=(const RegionSetCounter&) = delete;
 
@@ -606,11 +609,11 @@ public:
 private:
     static int WINAPI Count(HWND window, HRGN region, BOOL redraw) {
         ++s_active->calls;
-        return s_active->m_real(window, region, redraw);
+        return s_active->m_slot.Real()(window, region, redraw);
     }
 
     static inline RegionSetCounter* s_active = nullptr;
-    SetWindowRgnFunction m_real;
+    ImportSlotOverride<SetWindowRgnFunction> m_slot{importedSetWindowRgn, &Count};
 };
 
 TEST_F(WindowEffects, ASizeMessageThatChangesNoSizeKeepsTheRegion) {
