@@ -1,6 +1,7 @@
 #include "toolkit/core/markup/MarkupByteClasses.h"
 
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,28 +39,35 @@ constexpr bool IsNameStop(uint8_t c) {
 
 #if defined(__SSE2__)
 
-// Bytes in first..last, as unsigned numbers.
+// Bytes in first..last: moved so that `first` becomes -128, they are the signed bytes below
+// -128 + the range's length.
 inline __m128i InRange(__m128i bytes, char first, char last) {
-    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(first));
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first))), offset);
+    const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+    return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + (last - first + 1))));
+}
+
+// Each sixteen bytes' masks are stored as they are into their place in the block's words, in
+// the byte order of x86.
+inline void StoreMaskPart(MaskWord& word, std::size_t part, int mask) {
+    const auto bits = static_cast<uint16_t>(mask);
+    std::memcpy(reinterpret_cast<unsigned char*>(&word) + part / 8, &bits, sizeof bits);
 }
 
 void ClassifySse2(const uint8_t* bytes, std::size_t blocks, BlockMasks* masks) {
     for (std::size_t block = 0; block < blocks; ++block) {
-        BlockMasks mask{0, 0};
         for (std::size_t part = 0; part < kBlockBytes; part += 16, bytes += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
             // A byte from 0x80 up has its top bit set, which is what the mask is taken from.
             const __m128i stops = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
                 _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_or_si128(x, _mm_cmpeq_epi8(x, _mm_setzero_si128()))));
+            // A letter of either case is one once bit 5 is set.
             const __m128i name = _mm_or_si128(
                 _mm_or_si128(InRange(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 'z'), InRange(x, '0', ':')),
                 _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
-            mask.stops |= MaskWord{static_cast<uint16_t>(_mm_movemask_epi8(stops))} << part;
-            mask.nameStops |= MaskWord{static_cast<uint16_t>(~_mm_movemask_epi8(name))} << part;
+            StoreMaskPart(masks[block].stops, part, _mm_movemask_epi8(stops));
+            StoreMaskPart(masks[block].nameStops, part, ~_mm_movemask_epi8(name));
         }
-        masks[block] = mask;
     }
 }
 
