@@ -23,6 +23,8 @@ struct Element {
     std::u16string name;
     std::u16string value;
     std::vector<std::pair<std::u16string, std::u16string>> attributes;
+
+    bool operator==(const Element&) const = default;
 };
 
 struct Reading {

@@ -40,8 +40,8 @@ constexpr std::u16string_view kTextTooLarge = u"File too large";
 //     "<", or the end), so they take at most one code unit for each unit of the document
 //     with their NULs; in front of them the "" that empty elements share, and behind them
 //     what the widening writes past the last one;
-//   - the masks of the document's bytes, one pair a block of 64;
-//   - the document in UTF-8, on a 64-byte boundary so that a byte's place in its block is the
+//   - the masks of the document's bytes (MarkupByteClasses.h), one pair a block;
+//   - the document in UTF-8, on a block boundary so that a byte's place in its block is the
 //     low bits of its address, then its NUL and zeros as far as the scans and the masks read.
 // A UTF-16 document takes three bytes a unit at most in UTF-8.
 constexpr size_t kWideningOverrun = 16;  // sixteen units stored a step

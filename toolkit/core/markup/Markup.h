@@ -33,10 +33,10 @@
 //
 // Parsing is one loop over named states with the open elements linked through their parent
 // index, so nesting depth costs heap, never stack. The reader reads a copy of the document in
-// UTF-8 (a UTF-16 text is encoded first, its unpaired surrogates kept) and writes every name,
-// value and text it keeps, widened to UTF-16 with its entities replaced, one after the other
-// into its own buffer, each terminated there, so the accessors hand out pointers into that
-// buffer at no cost.
+// UTF-8 (a UTF-16 text is encoded first, its unpaired surrogates kept), whose bytes a first
+// pass has classified (MarkupByteClasses.h), and writes every name, value and text it keeps,
+// widened to UTF-16 with its entities replaced, one after the other into its own buffer, each
+// terminated there, so the accessors hand out pointers into that buffer at no cost.
 
 // Encodings of LoadFromMem (the same codes that the archive reader's LoadFromFile will take).
 inline constexpr int kMarkupEncodingUtf8 = 0;
