@@ -16,22 +16,27 @@
 namespace markup_classes {
 namespace {
 
-// Stops and name stops of one byte, the portable way.
-constexpr bool IsStop(uint8_t c) {
-    return c == '"' || c == '<' || c == '&' || c == 0 || c >= 0x80;
-}
-
-constexpr bool IsNameStop(uint8_t c) {
-    const uint8_t lower = c | 0x20;  // a letter of either case is one once bit 5 is set
-    return !((lower >= 'a' && lower <= 'z') || (c >= '0' && c <= ':') || c == '_');
-}
+// Stops and name stops of every byte value, as bits 0 and 1, for the portable way.
+struct ByteClassTable {
+    uint8_t classes[256] = {};
+    constexpr ByteClassTable() {
+        for (int c = 0; c < 256; ++c) {
+            const int lower = c | 0x20;  // a letter of either case is one once bit 5 is set
+            const bool name = (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= ':') || c == '_';
+            const bool stop = c == '"' || c == '<' || c == '&' || c == 0 || c >= 0x80;
+            classes[c] = static_cast<uint8_t>((stop ? 1 : 0) | (name ? 0 : 2));
+        }
+    }
+};
 
 [[maybe_unused]] void ClassifyPortable(const uint8_t* bytes, std::size_t blocks, BlockMasks* masks) {
+    static constexpr ByteClassTable kByteClasses;
     for (std::size_t block = 0; block < blocks; ++block, bytes += kBlockBytes) {
         BlockMasks mask{0, 0};
         for (std::size_t i = 0; i < kBlockBytes; ++i) {
-            mask.stops |= MaskWord{IsStop(bytes[i])} << i;
-            mask.nameStops |= MaskWord{IsNameStop(bytes[i])} << i;
+            const MaskWord classes = kByteClasses.classes[bytes[i]];
+            mask.stops |= (classes & 1) << i;
+            mask.nameStops |= (classes >> 1) << i;
         }
         masks[block] = mask;
     }
