@@ -36,7 +36,7 @@ void ClassifyBytes(const uint8_t* bytes, std::size_t blocks, BlockMasks* masks);
 // A 64-bit x86 build has more than one way to run the pass, the widest its processor has
 // being taken unless one is selected (every x86 processor has SSE2, our 32-bit launcher no
 // other way); the tests and the benchmarks run each. All give the same masks.
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
 #define MC_MARKUP_CLASSIFY_WAYS 1
 
 enum class ClassifyWay { Portable, Sse2, Avx2, Avx512 };
