@@ -53,7 +53,8 @@ BENCHMARK(OurReaderOnTheThreeLayouts)->Unit(benchmark::kMicrosecond);
 // OurReaderOnTheThreeLayouts is whichever this one takes.
 class ForcedClassifyWay {
 public:
-    explicit ForcedClassifyWay(markup_classes::ClassifyWay way) : m_before(markup_classes::SelectClassifyWay(way)) {}
+    explicit ForcedClassifyWay(markup_classes::ClassifyWay way)
+        : m_before(markup_classes::SelectClassifyWay(way)) {}
     ForcedClassifyWay(const ForcedClassifyWay&) = delete;
     ForcedClassifyWay& operator=(const ForcedClassifyWay&) = delete;
     ~ForcedClassifyWay() { markup_classes::SelectClassifyWay(m_before); }
@@ -72,8 +73,10 @@ void OurReaderOnTheThreeLayoutsWithClassifyWay(benchmark::State& state, markup_c
 void RegisterEveryAvailableClassifyWay() {
     using markup_classes::ClassifyWay;
     const std::pair<ClassifyWay, const char*> ways[] = {
-        {ClassifyWay::Portable, "Portable"}, {ClassifyWay::Sse2, "Sse2"},
-        {ClassifyWay::Avx2, "Avx2"},         {ClassifyWay::Avx512, "Avx512"},
+        {ClassifyWay::Portable, "Portable"},
+        {ClassifyWay::Sse2, "Sse2"},
+        {ClassifyWay::Avx2, "Avx2"},
+        {ClassifyWay::Avx512, "Avx512"},
     };
     for (const auto& [way, name] : ways) {
         if (!markup_classes::ClassifyWayAvailable(way)) continue;

@@ -80,7 +80,8 @@ void ReadDocument(const uint8_t* data, size_t size, int encoding, bool preserveW
     FUZZ_CHECK(loaded == reader.IsValid());
     const std::u16string text =
         plain_markup::DecodeDocument(std::string_view(reinterpret_cast<const char*>(data), size), encoding);
-    FUZZ_CHECK(plain_markup::ReadingOf(reader, loaded) == plain_markup::ReadPlainly(text, preserveWhitespace));
+    FUZZ_CHECK(plain_markup::ReadingOf(reader, loaded) ==
+               plain_markup::ReadPlainly(text, preserveWhitespace));
     if (!loaded) {
         FUZZ_CHECK(!reader.GetLastErrorMessage().IsEmpty());
         FUZZ_CHECK(static_cast<size_t>(reader.GetLastErrorMessage().GetLength()) <= kMarkupMaxErrorMessage);

@@ -20,11 +20,13 @@ namespace {
 using plain_markup::Reading;
 
 std::string Describe(const Reading& reading) {
-    if (!reading.loaded) return "failed: " + Utf16ToUtf8(reading.reason) + " at [" + Utf16ToUtf8(reading.location) + "]";
+    if (!reading.loaded)
+        return "failed: " + Utf16ToUtf8(reading.reason) + " at [" + Utf16ToUtf8(reading.location) + "]";
     std::string text = "loaded:";
     for (const plain_markup::Element& element : reading.elements) {
         text += "\n" + std::string(static_cast<size_t>(element.depth), ' ') + "<" + Utf16ToUtf8(element.name);
-        for (const auto& [name, value] : element.attributes) text += " " + Utf16ToUtf8(name) + "=[" + Utf16ToUtf8(value) + "]";
+        for (const auto& [name, value] : element.attributes)
+            text += " " + Utf16ToUtf8(name) + "=[" + Utf16ToUtf8(value) + "]";
         text += "> [" + Utf16ToUtf8(element.value) + "]";
     }
     return text;
@@ -61,14 +63,15 @@ void ExpectPlainReadings(std::string_view bytes) {
         const Reading expected = plain_markup::ReadPlainly(text, preserve);
         CMarkup reader;
         reader.SetPreserveWhitespace(preserve);
-        const bool fromUtf8 =
-            reader.LoadFromMem(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kMarkupEncodingUtf8);
+        const bool fromUtf8 = reader.LoadFromMem(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                 kMarkupEncodingUtf8);
         const Reading utf8 = plain_markup::ReadingOf(reader, fromUtf8);
-        ASSERT_EQ(Describe(utf8), Describe(expected)) << "UTF-8, preserve " << preserve << ": " << Printable(bytes);
+        ASSERT_EQ(Describe(utf8), Describe(expected))
+            << "UTF-8, preserve " << preserve << ": " << Printable(bytes);
 
         const std::string utf16 = Utf16LittleEndianWithMark(text);
-        const bool fromUtf16 =
-            reader.LoadFromMem(reinterpret_cast<const uint8_t*>(utf16.data()), utf16.size(), kMarkupEncodingUtf16);
+        const bool fromUtf16 = reader.LoadFromMem(reinterpret_cast<const uint8_t*>(utf16.data()),
+                                                  utf16.size(), kMarkupEncodingUtf16);
         ASSERT_EQ(Describe(plain_markup::ReadingOf(reader, fromUtf16)), Describe(expected))
             << "UTF-16, preserve " << preserve << ": " << Printable(bytes);
 
@@ -106,7 +109,8 @@ public:
                     document.insert(at, 1, document[at]);
                     break;
                 case 2:
-                    document[at] = Pick({"<", ">", "\"", "&", "/", "=", " ", "\x80", "\xE4", std::string(1, '\0')})[0];
+                    document[at] =
+                        Pick({"<", ">", "\"", "&", "/", "=", " ", "\x80", "\xE4", std::string(1, '\0')})[0];
                     break;
                 default:
                     document.resize(at);
@@ -150,7 +154,8 @@ private:
     std::string Name() {
         std::string name = std::string(1, "abcXYZ_:"[Below(8)]);
         const int length = Below(5) == 0 ? 40 + Below(90) : Below(8);
-        for (int i = 0; i < length; ++i) name += Below(6) == 0 ? NameCharacter() : std::string(1, "aZ09_:"[Below(6)]);
+        for (int i = 0; i < length; ++i)
+            name += Below(6) == 0 ? NameCharacter() : std::string(1, "aZ09_:"[Below(6)]);
         return name;
     }
 
@@ -161,7 +166,8 @@ private:
             case 1:
                 return Pick({"&apos", "&am", "&", "&nbsp;", "&AMP;", "&#65;", "&&amp;"});
             case 2:
-                return Pick({"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF", "\x80"});
+                return Pick(
+                    {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF", "\x80"});
             case 3:
                 return quote == '"' ? Pick({"<", ">", "'", "="}) : Pick({"\"", ">", "'", "="});
             case 4:
@@ -178,7 +184,9 @@ private:
         return data;
     }
 
-    std::string Space() { return Pick({"", "", " ", "\t", "\r\n\t\t", std::string(static_cast<size_t>(Below(70)), ' ')}); }
+    std::string Space() {
+        return Pick({"", "", " ", "\t", "\r\n\t\t", std::string(static_cast<size_t>(Below(70)), ' ')});
+    }
 
     void Element(std::string& out, int depth) {
         const std::string name = Name();
@@ -232,7 +240,8 @@ void ExpectPlainReadingsAtEveryPlace() {
     for (size_t shift = 0; shift <= 130; ++shift) {
         ExpectPlainReadings(std::string(shift, ' ') + kHardDocument);
         if (testing::Test::HasFatalFailure()) return;
-        ExpectPlainReadings(std::string(shift, '\t') + "<!--" + std::string(shift, '-') + "->" + kHardDocument);
+        ExpectPlainReadings(std::string(shift, '\t') + "<!--" + std::string(shift, '-') + "->" +
+                            kHardDocument);
         if (testing::Test::HasFatalFailure()) return;
     }
 }
@@ -246,7 +255,8 @@ TEST(MarkupAgainstPlainReader, EveryPlaceAgainstTheBlocks) {
 // The same with the reader's first pass forced onto each way this processor has.
 TEST(MarkupAgainstPlainReader, EveryPlaceAgainstTheBlocksWithEveryClassifyWay) {
     using markup_classes::ClassifyWay;
-    for (const ClassifyWay way : {ClassifyWay::Portable, ClassifyWay::Sse2, ClassifyWay::Avx2, ClassifyWay::Avx512}) {
+    for (const ClassifyWay way :
+         {ClassifyWay::Portable, ClassifyWay::Sse2, ClassifyWay::Avx2, ClassifyWay::Avx512}) {
         if (!markup_classes::ClassifyWayAvailable(way)) continue;
         SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)));
         const ClassifyWay before = markup_classes::SelectClassifyWay(way);

@@ -39,7 +39,8 @@ BlockMasks ExpectedMasks(const uint8_t* block) {
 std::vector<uint8_t> EveryValueAtEveryPlace() {
     std::vector<uint8_t> bytes(256 * kBlockBytes);
     for (size_t block = 0; block < 256; ++block) {
-        for (size_t i = 0; i < kBlockBytes; ++i) bytes[block * kBlockBytes + i] = static_cast<uint8_t>(block + i);
+        for (size_t i = 0; i < kBlockBytes; ++i)
+            bytes[block * kBlockBytes + i] = static_cast<uint8_t>(block + i);
     }
     return bytes;
 }
@@ -76,8 +77,10 @@ struct Way {
     const char* name;
 };
 const Way kWays[] = {
-    {ClassifyWay::Portable, "Portable"}, {ClassifyWay::Sse2, "Sse2"},
-    {ClassifyWay::Avx2, "Avx2"},         {ClassifyWay::Avx512, "Avx512"},
+    {ClassifyWay::Portable, "Portable"},
+    {ClassifyWay::Sse2, "Sse2"},
+    {ClassifyWay::Avx2, "Avx2"},
+    {ClassifyWay::Avx512, "Avx512"},
 };
 
 TEST(MarkupByteClasses, EveryWayClassifiesEveryValueAtEveryPlace) {

@@ -147,8 +147,8 @@ private:
     static bool IsWhitespace(char16_t c) { return c >= 1 && c <= 0x20; }
     static bool IsNameChar(char16_t c) {
         if (c >= 0x80) return markup_scan::IsNameCharBeyondAscii(c);
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-               c == u':';
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'_' || c == u':';
     }
 
     void SkipWhitespace() {
@@ -191,8 +191,8 @@ private:
     }
 
     Reading Failed(std::u16string_view reason) {
-        return Reading{false, std::u16string(reason),
-                       std::u16string(m_text.substr(m_at, kMarkupMaxErrorLocation)), {}};
+        return Reading{
+            false, std::u16string(reason), std::u16string(m_text.substr(m_at, kMarkupMaxErrorLocation)), {}};
     }
 
     std::u16string_view m_text;

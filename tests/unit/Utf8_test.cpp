@@ -148,7 +148,11 @@ struct KeptSurrogateCase {
 };
 
 const KeptSurrogateCase kKeptSurrogateCases[] = {
-    {"lone high surrogate", u"a\xD83D" u"b", "a\xED\xA0\xBD" "b"},
+    {"lone high surrogate",
+     u"a\xD83D"
+     u"b",
+     "a\xED\xA0\xBD"
+     "b"},
     {"lone low surrogate", u"\xDE00", "\xED\xB8\x80"},
     {"high surrogate at the end", u"x\xDBFF", "x\xED\xAF\xBF"},
     {"low before high is no pair", u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
@@ -169,8 +173,8 @@ TEST_P(KeptSurrogateTest, EncodedAsTheirOwnValueAndDecodedBack) {
                               EncodedSurrogates::Kept));
     EXPECT_EQ(encoded, c.encoded) << c.what;
     std::u16string decoded(encoded.size(), u'\0');
-    decoded.resize(DecodeUtf8(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(), decoded.data(),
-                              EncodedSurrogates::Kept));
+    decoded.resize(DecodeUtf8(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(),
+                              decoded.data(), EncodedSurrogates::Kept));
     EXPECT_EQ(decoded, c.text) << c.what;
 }
 

@@ -66,8 +66,8 @@ struct BufferLayout {
 // The document's bytes in the buffer: on the first block boundary that leaves room for the
 // masks after the strings. The masks end where the bytes start.
 uint8_t* DocumentBytesOf(unsigned char* buffer, const BufferLayout& layout) {
-    const std::uintptr_t after = reinterpret_cast<std::uintptr_t>(buffer + layout.MasksAt()) +
-                                 layout.blocks * sizeof(BlockMasks);
+    const std::uintptr_t after =
+        reinterpret_cast<std::uintptr_t>(buffer + layout.MasksAt()) + layout.blocks * sizeof(BlockMasks);
     return reinterpret_cast<uint8_t*>((after + kBlockBytes - 1) / kBlockBytes * kBlockBytes);
 }
 
@@ -94,14 +94,15 @@ struct Block {
 // The first byte at or after p that stops a value or a text (nameStop false) or ends a name;
 // the NUL does both, so the search ends there at the latest. Inside one block it is a shift
 // and a count of zeros: p's place in the block is the low bits of its address.
-MC_MARKUP_HOT const uint8_t* NextStop(const Document& document, Block& block, const uint8_t* p, bool nameStop) {
+MC_MARKUP_HOT const uint8_t* NextStop(const Document& document, Block& block, const uint8_t* p,
+                                      bool nameStop) {
     size_t index = static_cast<size_t>(p - document.bytes) / kBlockBytes;
     if (index != block.index) {
         block.index = index;
         block.masks = document.masks[index];
     }
-    const MaskWord bits =
-        (nameStop ? block.masks.nameStops : block.masks.stops) >> (reinterpret_cast<std::uintptr_t>(p) % kBlockBytes);
+    const MaskWord bits = (nameStop ? block.masks.nameStops : block.masks.stops) >>
+                          (reinterpret_cast<std::uintptr_t>(p) % kBlockBytes);
     if (bits != 0) return p + std::countr_zero(bits);
     for (;;) {
         block.index = ++index;
@@ -120,7 +121,8 @@ struct Read {
 
 // The one character at p, beyond ASCII, decoded at out; returns the byte after it. Only a
 // character beyond U+FFFF takes two code units.
-inline const uint8_t* DecodeCharacter(const uint8_t* p, char16_t* out, const Document& document, bool& twoUnits) {
+inline const uint8_t* DecodeCharacter(const uint8_t* p, char16_t* out, const Document& document,
+                                      bool& twoUnits) {
     twoUnits = DecodeUtf8Character(p, document.end, out, document.surrogates) != out + 1;
     return p;
 }
@@ -144,9 +146,11 @@ inline bool StartsWithAsciiName(const uint8_t* p, const char16_t* name, size_t n
     if (n > 16) return false;
     const __m128i bytes = LoadBytes(p);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i same = _mm_packs_epi16(
-        _mm_cmpeq_epi16(_mm_unpacklo_epi8(bytes, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(name))),
-        _mm_cmpeq_epi16(_mm_unpackhi_epi8(bytes, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8))));
+    const __m128i same =
+        _mm_packs_epi16(_mm_cmpeq_epi16(_mm_unpacklo_epi8(bytes, zero),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(name))),
+                        _mm_cmpeq_epi16(_mm_unpackhi_epi8(bytes, zero),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8))));
     const unsigned wanted = (1u << n) - 1;
     return (ByteMask(same) & ~ByteMask(bytes) & wanted) == wanted;
 }
@@ -200,7 +204,7 @@ constexpr EntityName Entity(const char (&name)[6], uint8_t length, char16_t repl
 
 // The skin's image descriptors are full of "&apos;", so that one comes first.
 constexpr EntityName kEntities[] = {
-    Entity("apos;", 5, '\''), Entity("amp;\0", 4, '&'), Entity("quot;", 5, '"'),
+    Entity("apos;", 5, '\''),  Entity("amp;\0", 4, '&'),  Entity("quot;", 5, '"'),
     Entity("lt;\0\0", 3, '<'), Entity("gt;\0\0", 3, '>'),
 };
 
@@ -257,8 +261,8 @@ Read ReadCollapsedData(const uint8_t* p, char16_t* out, const Document& document
     return Read{p, out};
 }
 
-MC_MARKUP_HOT Read ReadData(const uint8_t* p, char16_t* out, const Document& document, Block& block, uint8_t end,
-                            bool preserveWhitespace) {
+MC_MARKUP_HOT Read ReadData(const uint8_t* p, char16_t* out, const Document& document, Block& block,
+                            uint8_t end, bool preserveWhitespace) {
     return preserveWhitespace ? ReadPreservedData(p, out, document, block, end)
                               : ReadCollapsedData(p, out, document, end);
 }
@@ -496,7 +500,8 @@ bool CMarkup::Parse(uint8_t* bytes, size_t length, EncodedSurrogates surrogates)
     char16_t* out = base + 1;
     const uint8_t* p = bytes;
     const auto offset = [base](const char16_t* at) { return static_cast<uint32_t>(at - base); };
-    const auto fail = [this, &document](std::u16string_view reason, const uint8_t* at, size_t skippedUnits = 0) {
+    const auto fail = [this, &document](std::u16string_view reason, const uint8_t* at,
+                                        size_t skippedUnits = 0) {
         char16_t units[kLocationBytes];
         return RecordFailure(reason, LocationText(at, document, skippedUnits, units));
     };

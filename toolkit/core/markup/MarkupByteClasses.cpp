@@ -65,7 +65,8 @@ void ClassifySse2(const uint8_t* bytes, std::size_t blocks, BlockMasks* masks) {
             // A byte from 0x80 up has its top bit set, which is what the mask is taken from.
             const __m128i stops = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
-                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_or_si128(x, _mm_cmpeq_epi8(x, _mm_setzero_si128()))));
+                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
+                             _mm_or_si128(x, _mm_cmpeq_epi8(x, _mm_setzero_si128()))));
             // A letter of either case is one once bit 5 is set.
             const __m128i name = _mm_or_si128(
                 _mm_or_si128(InRange(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 'z'), InRange(x, '0', ':')),
@@ -85,7 +86,8 @@ void ClassifySse2(const uint8_t* bytes, std::size_t blocks, BlockMasks* masks) {
 
 MC_AVX2 inline __m256i InRange256(__m256i bytes, char first, char last) {
     const __m256i offset = _mm256_sub_epi8(bytes, _mm256_set1_epi8(first));
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(static_cast<char>(last - first))), offset);
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(static_cast<char>(last - first))),
+                             offset);
 }
 
 MC_AVX2 void ClassifyAvx2(const uint8_t* bytes, std::size_t blocks, BlockMasks* masks) {
@@ -94,11 +96,13 @@ MC_AVX2 void ClassifyAvx2(const uint8_t* bytes, std::size_t blocks, BlockMasks* 
         for (std::size_t half = 0; half < kBlockBytes; half += 32, bytes += 32) {
             const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
             const __m256i stops = _mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"')), _mm256_cmpeq_epi8(x, _mm256_set1_epi8('<'))),
+                _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"')),
+                                _mm256_cmpeq_epi8(x, _mm256_set1_epi8('<'))),
                 _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('&')),
                                 _mm256_or_si256(x, _mm256_cmpeq_epi8(x, _mm256_setzero_si256()))));
             const __m256i name = _mm256_or_si256(
-                _mm256_or_si256(InRange256(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), 'a', 'z'), InRange256(x, '0', ':')),
+                _mm256_or_si256(InRange256(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), 'a', 'z'),
+                                InRange256(x, '0', ':')),
                 _mm256_cmpeq_epi8(x, _mm256_set1_epi8('_')));
             mask.stops |= MaskWord{static_cast<uint32_t>(_mm256_movemask_epi8(stops))} << half;
             mask.nameStops |= MaskWord{~static_cast<uint32_t>(_mm256_movemask_epi8(name))} << half;
@@ -114,11 +118,12 @@ MC_AVX512 void ClassifyAvx512(const uint8_t* bytes, std::size_t blocks, BlockMas
         const __m512i x = _mm512_loadu_si512(bytes);
         const __mmask64 stops = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('"')) |
                                 _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('<')) |
-                                _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('&')) | _mm512_testn_epi8_mask(x, x) |
-                                _mm512_movepi8_mask(x);
+                                _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('&')) |
+                                _mm512_testn_epi8_mask(x, x) | _mm512_movepi8_mask(x);
         const __m512i lower = _mm512_or_si512(x, _mm512_set1_epi8(0x20));
         const __mmask64 name =
-            _mm512_cmple_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')), _mm512_set1_epi8('z' - 'a')) |
+            _mm512_cmple_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')),
+                                   _mm512_set1_epi8('z' - 'a')) |
             _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), _mm512_set1_epi8(':' - '0')) |
             _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('_'));
         masks[block] = BlockMasks{stops, ~name};
@@ -136,7 +141,8 @@ const Processor& ThisProcessor() {
     static const Processor processor = [] {
         __builtin_cpu_init();
         const bool avx2 = __builtin_cpu_supports("avx2");
-        return Processor{avx2, avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")};
+        return Processor{avx2,
+                         avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")};
     }();
     return processor;
 }

@@ -101,7 +101,8 @@ inline const uint8_t* FindByte(const uint8_t* p, uint8_t wanted) {
     const __m128i byte = _mm_set1_epi8(static_cast<char>(wanted));
     for (;; p += 16) {
         const __m128i bytes = LoadBytes(p);
-        const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, byte), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+        const __m128i found =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, byte), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
         if (const unsigned mask = ByteMask(found)) return p + std::countr_zero(mask);
     }
 }

@@ -30,7 +30,8 @@ constexpr uint32_t kInvalid = 0xFFFFFFFF;
 // for what it holds. (Wine's conversion lets such a sequence swallow whatever characters
 // follow it, E4 41 giving a lone U+FFFD; a settings value must not lose its text to one bad
 // byte, so the characters after it are kept, as Windows keeps them.)
-uint32_t DecodeSequence(uint8_t lead, const uint8_t*& next, const uint8_t* end, EncodedSurrogates surrogates) {
+uint32_t DecodeSequence(uint8_t lead, const uint8_t*& next, const uint8_t* end,
+                        EncodedSurrogates surrogates) {
     const int trailing = TrailingCount(lead);
     if (trailing == 0) return kInvalid;
     uint32_t code = lead & (0x3Fu >> trailing);
@@ -46,7 +47,8 @@ uint32_t DecodeSequence(uint8_t lead, const uint8_t*& next, const uint8_t* end, 
         ++next;
         if (i == 3 && code < 0x10) return kInvalid;  // overlong 4-byte form
         if (i == 2 && code < 0x20) return kInvalid;  // overlong 3-byte form
-        if (i == 2 && code >= (0xD800 >> 6) && code <= (0xDFFF >> 6) && surrogates == EncodedSurrogates::Replaced) {
+        if (i == 2 && code >= (0xD800 >> 6) && code <= (0xDFFF >> 6) &&
+            surrogates == EncodedSurrogates::Replaced) {
             return kInvalid;
         }
         if (i == 1 && code < 0x80) return kInvalid;  // overlong 2-byte form
@@ -129,7 +131,8 @@ size_t EncodeUtf8(const char16_t* units, size_t count, uint8_t* out, EncodedSurr
     for (size_t i = 0; i < count; ++i) {
         uint32_t code = units[i];
         if (code >= 0xD800 && code <= 0xDFFF) {
-            const bool pair = code <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+            const bool pair =
+                code <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
             if (pair) {
                 code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
                 ++i;
