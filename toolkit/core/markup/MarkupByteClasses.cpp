@@ -1,6 +1,5 @@
 #include "toolkit/core/markup/MarkupByteClasses.h"
 
-#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
