@@ -6,10 +6,12 @@
 
 #include <pugixml.hpp>
 
+#include <string>
 #include <vector>
 
 #include "bench/SkinFiles.h"
 #include "toolkit/core/markup/Markup.h"
+#include "toolkit/core/markup/MarkupByteClasses.h"
 
 namespace {
 
@@ -44,6 +46,48 @@ void OurReaderOnTheThreeLayouts(benchmark::State& state) {
 }
 BENCHMARK(OurReaderOnTheThreeLayouts)->Unit(benchmark::kMicrosecond);
 
+#if defined(MC_MARKUP_CLASSIFY_WAYS)
+
+// The reader with its first pass forced onto one way, as a processor whose widest way that is
+// would run it: SSE2 is every x86-64's (and our 32-bit launcher's), AVX2 most from 2013 on.
+// OurReaderOnTheThreeLayouts is whichever this one takes.
+class ForcedClassifyWay {
+public:
+    explicit ForcedClassifyWay(markup_classes::ClassifyWay way)
+        : m_before(markup_classes::SelectClassifyWay(way)) {}
+    ForcedClassifyWay(const ForcedClassifyWay&) = delete;
+    ForcedClassifyWay& operator=(const ForcedClassifyWay&) = delete;
+    ~ForcedClassifyWay() { markup_classes::SelectClassifyWay(m_before); }
+
+private:
+    markup_classes::ClassifyWay m_before;
+};
+
+void OurReaderOnTheThreeLayoutsWithClassifyWay(benchmark::State& state, markup_classes::ClassifyWay way) {
+    const ForcedClassifyWay forced(way);
+    OurReaderOnTheThreeLayouts(state);
+}
+
+// Only the ways this processor runs are registered; the bench runner reports the others as not
+// measured here.
+void RegisterEveryAvailableClassifyWay() {
+    using markup_classes::ClassifyWay;
+    const std::pair<ClassifyWay, const char*> ways[] = {
+        {ClassifyWay::Portable, "Portable"},
+        {ClassifyWay::Sse2, "Sse2"},
+        {ClassifyWay::Avx2, "Avx2"},
+        {ClassifyWay::Avx512, "Avx512"},
+    };
+    for (const auto& [way, name] : ways) {
+        if (!markup_classes::ClassifyWayAvailable(way)) continue;
+        const std::string benchmarkName = std::string("OurReaderOnTheThreeLayouts/") + name;
+        benchmark::RegisterBenchmark(benchmarkName.c_str(), OurReaderOnTheThreeLayoutsWithClassifyWay, way)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+#endif
+
 void PugixmlOnTheThreeLayouts(benchmark::State& state) {
     const std::vector<std::vector<uint8_t>> layouts = ReadLayouts();
     if (AnyEmpty(layouts)) return state.SkipWithError("a layout of the skin folder is missing");
@@ -64,4 +108,13 @@ BENCHMARK(PugixmlOnTheThreeLayouts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#if defined(MC_MARKUP_CLASSIFY_WAYS)
+    RegisterEveryAvailableClassifyWay();
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

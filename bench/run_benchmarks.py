@@ -60,11 +60,14 @@ HOST_COMPARISONS = (
 
 # Figures measured again other ways in the same run, each against the same reference:
 # (results key, the variant benchmarks' names, the ways). The archive reader with its CRC-32
-# forced onto each path, so that a processor without the wider ones is measured here too;
-# the benchmark program registers only the paths this processor runs.
+# forced onto each path, and the markup reader with its first pass forced onto each way, so
+# that a processor without the wider ones is measured here too; the benchmark programs
+# register only the paths this processor runs.
 CRC32_PATHS = ("Table", "Carryless128", "Carryless256", "Carryless512")
+CLASSIFY_WAYS = ("Portable", "Sse2", "Avx2", "Avx512")
 HOST_VARIANTS = (
     ("archive_vs_zlib", "OurArchiveReadingAllEntries/{}", CRC32_PATHS),
+    ("markup_vs_pugixml", "OurReaderOnTheThreeLayouts/{}", CLASSIFY_WAYS),
 )
 
 

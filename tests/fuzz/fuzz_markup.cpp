@@ -1,5 +1,6 @@
 // The markup reader on arbitrary bytes, in both encodings and both whitespace modes, then
-// the document walked end to end; and what the launcher does with a layout next: the
+// the document walked end to end and its reading compared with the plain unit-by-unit reader's
+// (tests/unit/PlainMarkupReader.h); and what the launcher does with a layout next: the
 // control tree built from it, laid out, painted, hit-tested and clicked.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "tests/fuzz/FixtureImages.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/unit/FixedLineTextRenderer.h"
+#include "tests/unit/PlainMarkupReader.h"
 #include "toolkit/core/markup/DialogBuilder.h"
 #include "toolkit/core/markup/Markup.h"
 #include "toolkit/core/render/Surface.h"
@@ -76,6 +78,10 @@ void ReadDocument(const uint8_t* data, size_t size, int encoding, bool preserveW
     reader.SetPreserveWhitespace(preserveWhitespace);
     const bool loaded = reader.LoadFromMem(data, size, encoding);
     FUZZ_CHECK(loaded == reader.IsValid());
+    const std::u16string text =
+        plain_markup::DecodeDocument(std::string_view(reinterpret_cast<const char*>(data), size), encoding);
+    FUZZ_CHECK(plain_markup::ReadingOf(reader, loaded) ==
+               plain_markup::ReadPlainly(text, preserveWhitespace));
     if (!loaded) {
         FUZZ_CHECK(!reader.GetLastErrorMessage().IsEmpty());
         FUZZ_CHECK(static_cast<size_t>(reader.GetLastErrorMessage().GetLength()) <= kMarkupMaxErrorMessage);

@@ -61,6 +61,30 @@ TEST_P(DecodeUtf8Test, MatchesTheSystemConversion) {
     EXPECT_EQ(Utf8ToUtf16(c.bytes), c.expected) << c.what;
 }
 
+// The markup reader decodes a character beyond ASCII on its own where it meets one, and the
+// runs between such characters whole: both must give what one decoding of everything gives.
+TEST_P(DecodeUtf8Test, OneCharacterAtATime) {
+    const DecodeCase& c = GetParam();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    const uint8_t* const end = bytes + c.bytes.size();
+    std::u16string decoded(2 * c.bytes.size(), u'\0');
+    char16_t* out = decoded.data();
+    while (bytes != end) out = DecodeUtf8Character(bytes, end, out);
+    decoded.resize(static_cast<size_t>(out - decoded.data()));
+    EXPECT_EQ(decoded, c.expected) << c.what;
+}
+
+// Decoding that keeps encoded surrogates differs from the system's conversion there and
+// nowhere else.
+TEST_P(DecodeUtf8Test, KeepingEncodedSurrogatesChangesOnlyThem) {
+    const DecodeCase& c = GetParam();
+    if (c.bytes.find("\xED\xA0\x80") != std::string::npos) return;  // the one encoded surrogate among them
+    std::u16string out(c.bytes.size(), u'\0');
+    out.resize(DecodeUtf8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), out.data(),
+                          EncodedSurrogates::Kept));
+    EXPECT_EQ(out, c.expected) << c.what;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeUtf8Test, testing::ValuesIn(kDecodeCases));
 
 TEST(DecodeUtf8, NeverWritesMoreUnitsThanBytes) {
@@ -114,6 +138,47 @@ TEST_P(EncodeUtf8Test, Encodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeUtf8Test, testing::ValuesIn(kEncodeCases));
+
+// A UTF-16 text goes to the markup reader as UTF-8 with its unpaired surrogates kept, each as
+// the three bytes of its own value, and comes back as it was.
+struct KeptSurrogateCase {
+    const char* what;
+    std::u16string text;
+    std::string encoded;
+};
+
+const KeptSurrogateCase kKeptSurrogateCases[] = {
+    {"lone high surrogate",
+     u"a\xD83D"
+     u"b",
+     "a\xED\xA0\xBD"
+     "b"},
+    {"lone low surrogate", u"\xDE00", "\xED\xB8\x80"},
+    {"high surrogate at the end", u"x\xDBFF", "x\xED\xAF\xBF"},
+    {"low before high is no pair", u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
+    {"two highs, then a pair", u"\xD83D\xD83D\xDE00", "\xED\xA0\xBD\xF0\x9F\x98\x80"},
+    {"a pair stays four bytes", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+};
+
+void PrintTo(const KeptSurrogateCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class KeptSurrogateTest : public testing::TestWithParam<KeptSurrogateCase> {};
+
+TEST_P(KeptSurrogateTest, EncodedAsTheirOwnValueAndDecodedBack) {
+    const KeptSurrogateCase& c = GetParam();
+    std::string encoded(3 * c.text.size(), '\0');
+    encoded.resize(EncodeUtf8(c.text.data(), c.text.size(), reinterpret_cast<uint8_t*>(encoded.data()),
+                              EncodedSurrogates::Kept));
+    EXPECT_EQ(encoded, c.encoded) << c.what;
+    std::u16string decoded(encoded.size(), u'\0');
+    decoded.resize(DecodeUtf8(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(),
+                              decoded.data(), EncodedSurrogates::Kept));
+    EXPECT_EQ(decoded, c.text) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptSurrogateTest, testing::ValuesIn(kKeptSurrogateCases));
 
 TEST(Utf8, RoundTripOfWellFormedText) {
     const std::u16string text = u"Valdrenne \u6E38\u620F \xD83C\xDFAE &amp; \u00E9";

@@ -32,9 +32,11 @@
 //     one that is not what the syntax needs there, or the end of the text.
 //
 // Parsing is one loop over named states with the open elements linked through their parent
-// index, so nesting depth costs heap, never stack. The reader keeps its own UTF-16 copy of
-// the text; entity replacement happens in place and every name, value and text is
-// terminated in place, so the accessors hand out pointers into that copy at no cost.
+// index, so nesting depth costs heap, never stack. The reader reads a copy of the document in
+// UTF-8 (a UTF-16 text is encoded first, its unpaired surrogates kept), whose bytes a first
+// pass has classified (MarkupByteClasses.h), and writes every name, value and text it keeps,
+// widened to UTF-16 with its entities replaced, one after the other into its own buffer, each
+// terminated there, so the accessors hand out pointers into that buffer at no cost.
 
 // Encodings of LoadFromMem (the same codes that the archive reader's LoadFromFile will take).
 inline constexpr int kMarkupEncodingUtf8 = 0;
@@ -45,6 +47,7 @@ inline constexpr size_t kMarkupMaxErrorMessage = 99;
 inline constexpr size_t kMarkupMaxErrorLocation = 49;
 
 class CMarkup;
+enum class EncodedSurrogates;  // toolkit/core/text/Utf8.h
 
 // A view of one element of a CMarkup. Cheap to copy. Every text it returns is a
 // zero-terminated pointer into the reader's buffer, never null (an invalid node or a missing
@@ -133,7 +136,7 @@ public:
     void Release();
 
     // True while a document is loaded (also an empty one, which has no root).
-    bool IsValid() const { return m_text != nullptr; }
+    bool IsValid() const { return m_buffer != nullptr; }
 
     // SetPreserveWhitespace(false) makes the next loads collapse every run of whitespace that
     // starts with a space, in values and text, into that one space. The default keeps
@@ -151,11 +154,13 @@ public:
 private:
     friend class CMarkupNode;
 
-    bool Parse(size_t length);
-    bool RecordFailure(std::u16string_view reason, const char16_t* location);
+    uint8_t* AllocateBuffer(size_t documentUnits, size_t documentBytes);
+    const char16_t* Strings() const;
+    bool Parse(uint8_t* bytes, size_t length, EncodedSurrogates surrogates);
+    bool RecordFailure(std::u16string_view reason, std::u16string_view location = {});
 
-    std::unique_ptr<char16_t[]> m_text;  // the document, then its strings, terminated in place
-    size_t m_length = 0;                 // code units before the terminating NUL
+    // The strings, each terminated, then the document's bytes and their classes (Markup.cpp).
+    std::unique_ptr<unsigned char[]> m_buffer;
     std::vector<MarkupElement> m_elements;
     std::vector<MarkupAttribute> m_attributes;
     bool m_preserveWhitespace = true;

@@ -30,7 +30,8 @@ constexpr uint32_t kInvalid = 0xFFFFFFFF;
 // for what it holds. (Wine's conversion lets such a sequence swallow whatever characters
 // follow it, E4 41 giving a lone U+FFFD; a settings value must not lose its text to one bad
 // byte, so the characters after it are kept, as Windows keeps them.)
-uint32_t DecodeSequence(uint8_t lead, const uint8_t*& next, const uint8_t* end) {
+uint32_t DecodeSequence(uint8_t lead, const uint8_t*& next, const uint8_t* end,
+                        EncodedSurrogates surrogates) {
     const int trailing = TrailingCount(lead);
     if (trailing == 0) return kInvalid;
     uint32_t code = lead & (0x3Fu >> trailing);
@@ -46,10 +47,30 @@ uint32_t DecodeSequence(uint8_t lead, const uint8_t*& next, const uint8_t* end) 
         ++next;
         if (i == 3 && code < 0x10) return kInvalid;  // overlong 4-byte form
         if (i == 2 && code < 0x20) return kInvalid;  // overlong 3-byte form
-        if (i == 2 && code >= (0xD800 >> 6) && code <= (0xDFFF >> 6)) return kInvalid;
+        if (i == 2 && code >= (0xD800 >> 6) && code <= (0xDFFF >> 6) &&
+            surrogates == EncodedSurrogates::Replaced) {
+            return kInvalid;
+        }
         if (i == 1 && code < 0x80) return kInvalid;  // overlong 2-byte form
     }
     return code;
+}
+
+// The character whose first byte is `lead` (already consumed), as one or two code units.
+inline char16_t* PutCharacter(uint8_t lead, const uint8_t*& next, const uint8_t* end, char16_t* out,
+                              EncodedSurrogates surrogates) {
+    if (lead < 0x80) {
+        *out = lead;
+        return out + 1;
+    }
+    const uint32_t code = DecodeSequence(lead, next, end, surrogates);
+    if (code >= 0x10000 && code != kInvalid) {
+        out[0] = static_cast<char16_t>(0xD800 | ((code - 0x10000) >> 10));
+        out[1] = static_cast<char16_t>(0xDC00 | ((code - 0x10000) & 0x3FF));
+        return out + 2;
+    }
+    *out = code == kInvalid ? kReplacement : static_cast<char16_t>(code);
+    return out + 1;
 }
 
 constexpr size_t kAsciiChunk = 16;
@@ -77,7 +98,7 @@ inline bool CopyAsciiChunk(const uint8_t* bytes, char16_t* out) {
 
 }  // namespace
 
-size_t DecodeUtf8(const uint8_t* bytes, size_t length, char16_t* out) {
+size_t DecodeUtf8(const uint8_t* bytes, size_t length, char16_t* out, EncodedSurrogates surrogates) {
     char16_t* const start = out;
     const uint8_t* const end = bytes + length;
     while (bytes < end) {
@@ -87,21 +108,16 @@ size_t DecodeUtf8(const uint8_t* bytes, size_t length, char16_t* out) {
             out += kAsciiChunk;
         }
         if (bytes == end) break;
-
         const uint8_t lead = *bytes++;
-        if (lead < 0x80) {
-            *out++ = lead;
-            continue;
-        }
-        const uint32_t code = DecodeSequence(lead, bytes, end);
-        if (code >= 0x10000 && code != kInvalid) {
-            *out++ = static_cast<char16_t>(0xD800 | ((code - 0x10000) >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 | ((code - 0x10000) & 0x3FF));
-        } else {
-            *out++ = code == kInvalid ? kReplacement : static_cast<char16_t>(code);
-        }
+        out = PutCharacter(lead, bytes, end, out, surrogates);
     }
     return static_cast<size_t>(out - start);
+}
+
+char16_t* DecodeUtf8Character(const uint8_t*& bytes, const uint8_t* end, char16_t* out,
+                              EncodedSurrogates surrogates) {
+    const uint8_t lead = *bytes++;
+    return PutCharacter(lead, bytes, end, out, surrogates);
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
@@ -110,36 +126,42 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     return text;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
+size_t EncodeUtf8(const char16_t* units, size_t count, uint8_t* out, EncodedSurrogates unpaired) {
+    uint8_t* const start = out;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t code = units[i];
         if (code >= 0xD800 && code <= 0xDFFF) {
             const bool pair =
-                code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+                code <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
             if (pair) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+                code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
                 ++i;
-            } else {
+            } else if (unpaired == EncodedSurrogates::Replaced) {
                 code = kReplacement;
             }
         }
         if (code < 0x80) {
-            bytes += static_cast<char>(code);
+            *out++ = static_cast<uint8_t>(code);
         } else if (code < 0x800) {
-            bytes += static_cast<char>(0xC0 | (code >> 6));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
+            *out++ = static_cast<uint8_t>(0xC0 | (code >> 6));
+            *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
         } else if (code < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (code >> 12));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
+            *out++ = static_cast<uint8_t>(0xE0 | (code >> 12));
+            *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
         } else {
-            bytes += static_cast<char>(0xF0 | (code >> 18));
-            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
+            *out++ = static_cast<uint8_t>(0xF0 | (code >> 18));
+            *out++ = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<uint8_t>(0x80 | (code & 0x3F));
         }
     }
+    return static_cast<size_t>(out - start);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string bytes;
+    bytes.resize(text.size() * 3);
+    bytes.resize(EncodeUtf8(text.data(), text.size(), reinterpret_cast<uint8_t*>(bytes.data())));
     return bytes;
 }

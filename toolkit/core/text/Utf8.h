@@ -22,9 +22,27 @@ constexpr size_t MaxUtf16UnitsForUtf8(size_t length) {
     return length;
 }
 
+// What an encoded surrogate (ED A0 80 to ED BF BF) decodes to: one U+FFFD for each byte of
+// it that a conversion to Windows' code units replaces, or the surrogate itself, which gives
+// back an unpaired surrogate that EncodeUtf8 kept (the form called WTF-8).
+enum class EncodedSurrogates { Replaced, Kept };
+
 // Decodes `length` bytes into `out`, which must have room for MaxUtf16UnitsForUtf8(length)
 // units. Writes no terminator. Returns the number of units written.
-size_t DecodeUtf8(const uint8_t* bytes, size_t length, char16_t* out);
+size_t DecodeUtf8(const uint8_t* bytes, size_t length, char16_t* out,
+                  EncodedSurrogates surrogates = EncodedSurrogates::Replaced);
+
+// Decodes the one character at `bytes` (of those before `end`, at least one) as DecodeUtf8
+// does, writes its one or two code units at `out` and steps `bytes` past it. Returns the end
+// of what it wrote.
+char16_t* DecodeUtf8Character(const uint8_t*& bytes, const uint8_t* end, char16_t* out,
+                              EncodedSurrogates surrogates = EncodedSurrogates::Replaced);
+
+// Encodes `count` code units as UTF-8 at `out`, which must have room for three bytes a unit.
+// A surrogate that is not part of a pair becomes U+FFFD (as WideCharToMultiByte(CP_UTF8)
+// does), or, Kept, the three bytes of its own value. Returns the number of bytes written.
+size_t EncodeUtf8(const char16_t* units, size_t count, uint8_t* out,
+                  EncodedSurrogates unpaired = EncodedSurrogates::Replaced);
 
 std::u16string Utf8ToUtf16(std::string_view bytes);
 
