@@ -38,6 +38,24 @@ TEST(ZipCrc32, TheTablesAreAlwaysThere) {
     EXPECT_TRUE(ZipCrc32MethodAvailable(ZipCrc32Method::Table));
 }
 
+// The launcher reads CPUID itself rather than carry libgcc's processor model; it must come
+// to the compiler's own answer, operating system's register state included.
+TEST(ZipCrc32, MethodsAreAvailableWhereTheCompilersCheckSaysSo) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+    __builtin_cpu_init();
+    const bool pclmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    const bool vpclmul = pclmul && __builtin_cpu_supports("vpclmulqdq");
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless128), pclmul);
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless256), vpclmul && __builtin_cpu_supports("avx2"));
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless512), vpclmul && __builtin_cpu_supports("avx512f"));
+#else
+    for (ZipCrc32Method method : {ZipCrc32Method::Carryless128, ZipCrc32Method::Carryless256,
+                                  ZipCrc32Method::Carryless512}) {
+        EXPECT_FALSE(ZipCrc32MethodAvailable(method)) << NameOf(method);
+    }
+#endif
+}
+
 // Every method this processor runs, so that a path ZipCrc32 does not pick here is still
 // held to zlib's answer. A machine without a path skips it and says so.
 class ZipCrc32ByMethod : public testing::TestWithParam<ZipCrc32Method> {

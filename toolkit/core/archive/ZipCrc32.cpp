@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "toolkit/core/archive/CarrylessProcessor.h"
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #define MC_CARRYLESS_CRC 1
 #include <immintrin.h>
@@ -240,25 +242,6 @@ MC_CARRYLESS_512 std::uint32_t Carryless512Crc32(std::uint32_t crc, const std::u
     return FinishCrc32(lane, bytes, length);
 }
 
-struct Processor {
-    bool carryless128;
-    bool carryless256;
-    bool carryless512;
-};
-
-// The compiler's check reads the operating system's register state as well, so a path
-// whose registers the system does not save counts as missing.
-const Processor& ThisProcessor() {
-    static const Processor processor = [] {
-        __builtin_cpu_init();
-        const bool pclmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
-        const bool vpclmul = pclmul && __builtin_cpu_supports("vpclmulqdq");
-        return Processor{pclmul, vpclmul && __builtin_cpu_supports("avx2"),
-                         vpclmul && __builtin_cpu_supports("avx512f")};
-    }();
-    return processor;
-}
-
 // The whole 16-byte lanes go to the folding, the bytes after them to the tables.
 template <typename FoldLanes>
 std::uint32_t FoldThenTable(FoldLanes foldLanes, std::span<const std::uint8_t> bytes) {
@@ -277,11 +260,11 @@ bool ZipCrc32MethodAvailable(ZipCrc32Method method) {
             return true;
 #if defined(MC_CARRYLESS_CRC)
         case ZipCrc32Method::Carryless128:
-            return ThisProcessor().carryless128;
+            return ThisCarrylessProcessor().carryless128;
         case ZipCrc32Method::Carryless256:
-            return ThisProcessor().carryless256;
+            return ThisCarrylessProcessor().carryless256;
         case ZipCrc32Method::Carryless512:
-            return ThisProcessor().carryless512;
+            return ThisCarrylessProcessor().carryless512;
 #else
         default:
             return false;
