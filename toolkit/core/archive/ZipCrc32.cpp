@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "toolkit/core/archive/CarrylessProcessor.h"
 
@@ -127,6 +128,98 @@ MC_CARRYLESS_128 std::uint32_t Carryless128Crc32(std::uint32_t crc, const std::u
     folded = Fold(folded, fold128, lane2);
     folded = Fold(folded, fold128, lane3);
     return FinishCrc32(folded, bytes, length);
+}
+
+// On a processor that multiplies 128 bits at a time the multiplier is the limit: two
+// multiplications for every 16 bytes, one every cycle or two, while the load and vector
+// XOR units mostly wait. So a large buffer is split in two and both parts go through one
+// loop: the second part is folded as above, the first is reduced with no multiplication at
+// all, only loads and XORs (the idea of Russell's "Chorba"), and the two CRCs are combined.
+//
+// The reduction rests on a multiple of P with few terms: with y = x^128, one lane's step, P
+// divides y^300 + y^155 + y^117 + y^89 + 1 (a search over sums of five powers of y found
+// none of lower degree). So a lane times y^300 leaves the same remainder as the lane times
+// y^155 + y^117 + y^89 + 1: a lane 300 or more lanes before the end can be taken out and
+// added as it is to the lanes 145, 183, 211 and 300 places after it, and the CRC stays
+// what it was. Done from the front, each lane of the reduced stream is its own bytes plus
+// the reduced lanes 145, 183, 211 and 300 places before it, until only the last 300 are
+// left; those are folded.
+constexpr std::size_t kReducedSpan = 300;
+// Lanes reduced for every step of four folded ones: five loads and a store for a reduced
+// lane, two multiplications for a folded one; this split keeps both sides busy on the
+// processors measured.
+constexpr std::size_t kReducedPerStep = 6;
+// The reduced lanes go into a window on the stack, the newest behind the others; when it is
+// full the last kReducedSpan move to its front. A whole number of steps after the span.
+constexpr std::size_t kReducedWindow = kReducedSpan + 200 * kReducedPerStep;
+// Below this the reduction's own end (its last 300 lanes and the combining) costs more
+// than it saves.
+constexpr std::size_t kSplitFrom = 16 * 1024;
+
+// The CRC of a whole number of lanes, at least one: the reduction over the first part and
+// the folding over the rest side by side when there are enough of them.
+MC_CARRYLESS_128 std::uint32_t ReducedAndCarryless128Crc32(std::uint32_t crc, const std::uint8_t* bytes,
+                                                          std::size_t length) {
+    if (length < kSplitFrom) return Carryless128Crc32(crc, bytes, length);
+    // Each step reduces kReducedPerStep lanes and folds four; the folded part has four more
+    // to start from and the few left over, the reduced part the kReducedSpan that stay.
+    const std::size_t steps = (length / kLane - kReducedSpan - kAccumulators) / (kReducedPerStep + kAccumulators);
+    const std::size_t reducedLength = (steps * kReducedPerStep + kReducedSpan) * kLane;
+    const std::uint8_t* folding = bytes + reducedLength;
+    const std::size_t foldedLength = length - reducedLength;
+
+    // The lanes before the buffer count as reduced zeros, but for the register's start: the
+    // first lane takes it from 300 places back.
+    alignas(16) __m128i window[kReducedWindow];
+    for (std::size_t at = 0; at < kReducedSpan; ++at) window[at] = _mm_setzero_si128();
+    window[0] = StartValue(crc);
+    __m128i* newest = window + kReducedSpan;
+
+    const __m128i fold512 = _mm_set_epi64x(kFold512High, kFold512Low);
+    __m128i lane0 = _mm_xor_si128(Load(folding), StartValue(EmptyCrc32()));
+    __m128i lane1 = Load(folding + kLane);
+    __m128i lane2 = Load(folding + 2 * kLane);
+    __m128i lane3 = Load(folding + 3 * kLane);
+    folding += kStep128;
+    for (std::size_t step = 0; step < steps; ++step) {
+        for (std::size_t at = 0; at < kReducedPerStep; ++at, bytes += kLane, ++newest) {
+            const __m128i earlier = _mm_xor_si128(_mm_load_si128(newest - 145), _mm_load_si128(newest - 183));
+            _mm_store_si128(newest, _mm_xor_si128(_mm_xor_si128(Load(bytes), earlier),
+                                                  _mm_xor_si128(_mm_load_si128(newest - 211),
+                                                                _mm_load_si128(newest - 300))));
+        }
+        if (newest == window + kReducedWindow) {
+            std::memcpy(window, newest - kReducedSpan, sizeof(__m128i) * kReducedSpan);
+            newest = window + kReducedSpan;
+        }
+        lane0 = Fold(lane0, fold512, Load(folding));
+        lane1 = Fold(lane1, fold512, Load(folding + kLane));
+        lane2 = Fold(lane2, fold512, Load(folding + 2 * kLane));
+        lane3 = Fold(lane3, fold512, Load(folding + 3 * kLane));
+        folding += kStep128;
+    }
+
+    // The last kReducedSpan lanes stay, so lane j of them takes only the reduced lanes from
+    // before them: those more than j places back.
+    alignas(16) __m128i last[kReducedSpan];
+    const __m128i* const before = newest - kReducedSpan;
+    for (std::size_t j = 0; j < kReducedSpan; ++j) last[j] = _mm_xor_si128(Load(bytes + j * kLane), before[j]);
+    for (const std::size_t back : {145, 183, 211}) {
+        const __m128i* const from = newest - back;
+        for (std::size_t j = 0; j < back; ++j) last[j] = _mm_xor_si128(last[j], from[j]);
+    }
+    // They are the reduced part's remainder itself, so they fold from a register of zero.
+    const std::uint32_t reducedCrc =
+        Carryless128Crc32(~std::uint32_t{0}, reinterpret_cast<const std::uint8_t*>(last), sizeof last);
+
+    const __m128i fold128 = _mm_set_epi64x(kFold128High, kFold128Low);
+    __m128i folded = Fold(lane0, fold128, lane1);
+    folded = Fold(folded, fold128, lane2);
+    folded = Fold(folded, fold128, lane3);
+    const std::uint8_t* const end = bytes + kReducedSpan * kLane + foldedLength;
+    const std::uint32_t foldedCrc = FinishCrc32(folded, folding, static_cast<std::size_t>(end - folding));
+    // Entries are at most 64 MiB, so the length fits zlib's offset type on every build.
+    return static_cast<std::uint32_t>(crc32_combine(reducedCrc, foldedCrc, static_cast<z_off_t>(foldedLength)));
 }
 
 MC_CARRYLESS_256 inline __m256i Load256(const std::uint8_t* at) {
@@ -281,7 +374,7 @@ std::uint32_t ZipCrc32Using(ZipCrc32Method method, std::span<const std::uint8_t>
             case ZipCrc32Method::Table:
                 break;
             case ZipCrc32Method::Carryless128:
-                return FoldThenTable(Carryless128Crc32, bytes);
+                return FoldThenTable(ReducedAndCarryless128Crc32, bytes);
             case ZipCrc32Method::Carryless256:
                 return FoldThenTable(Carryless256Crc32, bytes);
             case ZipCrc32Method::Carryless512:
