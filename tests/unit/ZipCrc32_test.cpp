@@ -93,11 +93,28 @@ TEST_P(ZipCrc32ByMethod, SameAsZlibForLargeBuffers) {
     }
 }
 
+// From 16 KiB on, the 128-bit path reduces the first part of a buffer by XORs beside the
+// folding of the rest and combines the two; where the parts meet moves with the length, and
+// the reduced lanes slide through a window every 1,200 of them. Lengths across the point
+// where the split begins, across the window's first slide (about 37 KB), and with every
+// count of lanes and of bytes left over after the last step.
+TEST_P(ZipCrc32ByMethod, SameAsZlibWhereLargeBuffersAreSplit) {
+    const std::vector<uint8_t> bytes = RandomBytes(64 * 1024);
+    for (size_t length = 16 * 1024 - 40; length <= 16 * 1024 + 200; ++length) {
+        ASSERT_EQ(Crc(bytes.data() + 5, length), ZlibCrc32(bytes.data() + 5, length)) << "length " << length;
+    }
+    for (size_t length = 36500; length <= 37800; length += 15) {
+        ASSERT_EQ(Crc(bytes.data() + 1, length), ZlibCrc32(bytes.data() + 1, length)) << "length " << length;
+    }
+}
+
 TEST_P(ZipCrc32ByMethod, SameAsZlibForUniformBytes) {
-    for (uint8_t value : {0x00, 0xFF, 0x80}) {
-        const std::vector<uint8_t> bytes(1000, value);
-        EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size()))
-            << "byte " << int{value};
+    for (size_t length : {size_t{1000}, size_t{70000}}) {
+        for (uint8_t value : {0x00, 0xFF, 0x80}) {
+            const std::vector<uint8_t> bytes(length, value);
+            EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size()))
+                << "byte " << int{value} << ", length " << length;
+        }
     }
 }
 
@@ -111,6 +128,24 @@ TEST_P(ZipCrc32ByMethod, OneChangedBitChangesIt) {
         EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size()))
             << "bit flipped at " << at;
         bytes[at] ^= 0x10;
+    }
+}
+
+// In a large buffer too, whichever part of it the bit falls in: the reduced lanes, the last
+// of them that are folded, the folded part, the lanes and the bytes after the last step.
+TEST_P(ZipCrc32ByMethod, OneChangedBitInALargeBufferChangesIt) {
+    std::vector<uint8_t> bytes = RandomBytes(100007);
+    const uint32_t before = Crc(bytes.data(), bytes.size());
+    std::vector<size_t> places;
+    for (size_t at = 0; at < 64; ++at) places.push_back(at);
+    for (size_t at = 64; at < bytes.size() - 200; at += 997) places.push_back(at);
+    for (size_t at = bytes.size() - 200; at < bytes.size(); ++at) places.push_back(at);
+    for (size_t at : places) {
+        bytes[at] ^= 0x01;
+        const uint32_t changed = Crc(bytes.data(), bytes.size());
+        ASSERT_NE(changed, before) << "bit flipped at " << at;
+        ASSERT_EQ(changed, ZlibCrc32(bytes.data(), bytes.size())) << "bit flipped at " << at;
+        bytes[at] ^= 0x01;
     }
 }
 
