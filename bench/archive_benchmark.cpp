@@ -88,6 +88,37 @@ void RegisterEveryAvailableCrc32Method() {
     }
 }
 
+// The CRC alone, path by path, over each entry's inflated bytes as the reader checks them
+// (the bench runner does not read these; they show where the reader's time goes).
+void Crc32OfAllEntries(benchmark::State& state, ZipCrc32Method method) {
+    const std::vector<uint8_t> package = skin_files::ReadSkinPackage();
+    const std::optional<CZipArchive> archive = CZipArchive::Open(package);
+    if (!archive) return state.SkipWithError("the skin package does not open");
+    std::vector<EntryBytes> entries;
+    for (size_t index = 0; index < archive->Entries().size(); ++index) {
+        ZipEntryRead read = archive->ReadEntry(index, ZipSizeLimit::None);
+        if (!read.Ok()) return state.SkipWithError("an entry does not read");
+        entries.push_back(std::move(read.bytes));
+    }
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const EntryBytes& entry : entries) {
+            benchmark::DoNotOptimize(ZipCrc32Using(method, entry));
+            bytes += static_cast<int64_t>(entry.size());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void RegisterTheCrc32OfEveryAvailableMethod() {
+    for (ZipCrc32Method method : {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
+                                  ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512}) {
+        if (!ZipCrc32MethodAvailable(method)) continue;
+        const std::string name = "Crc32OfAllEntries/" + std::string(ZipCrc32MethodName(method));
+        benchmark::RegisterBenchmark(name.c_str(), Crc32OfAllEntries, method)->Unit(benchmark::kMicrosecond);
+    }
+}
+
 void ZlibInflatingAllEntries(benchmark::State& state) {
     const std::vector<uint8_t> package = skin_files::ReadSkinPackage();
     const std::optional<CZipArchive> archive = CZipArchive::Open(package);
@@ -122,6 +153,7 @@ BENCHMARK(ZlibInflatingAllEntries)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     RegisterEveryAvailableCrc32Method();
+    RegisterTheCrc32OfEveryAvailableMethod();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
