@@ -62,7 +62,7 @@ HOST_COMPARISONS = (
 # (results key, the variant benchmarks' names, the ways). The archive reader with its CRC-32
 # forced onto each path, so that a processor without the wider ones is measured here too;
 # the benchmark program registers only the paths this processor runs.
-CRC32_PATHS = ("Table", "Carryless128", "Carryless256", "Carryless512")
+CRC32_PATHS = ("Table", "Carryless128", "Carryless128Avx2", "Carryless256", "Carryless512")
 HOST_VARIANTS = (
     ("archive_vs_zlib", "OurArchiveReadingAllEntries/{}", CRC32_PATHS),
 )

@@ -26,7 +26,8 @@ std::string NameOf(ZipCrc32Method method) {
 }
 
 constexpr ZipCrc32Method kEveryMethod[] = {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
-                                           ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512};
+                                           ZipCrc32Method::Carryless128Avx2, ZipCrc32Method::Carryless256,
+                                           ZipCrc32Method::Carryless512};
 
 TEST(ZipCrc32, KnownValues) {
     EXPECT_EQ(ZipCrc32({}), 0u);
@@ -44,14 +45,15 @@ TEST(ZipCrc32, MethodsAreAvailableWhereTheCompilersCheckSaysSo) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
     __builtin_cpu_init();
     const bool pclmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    const bool avx2 = pclmul && __builtin_cpu_supports("avx2");
     const bool vpclmul = pclmul && __builtin_cpu_supports("vpclmulqdq");
     EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless128), pclmul);
-    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless256), vpclmul && __builtin_cpu_supports("avx2"));
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless128Avx2), avx2);
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless256), vpclmul && avx2);
     EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless512), vpclmul && __builtin_cpu_supports("avx512f"));
 #else
-    for (ZipCrc32Method method : {ZipCrc32Method::Carryless128, ZipCrc32Method::Carryless256,
-                                  ZipCrc32Method::Carryless512}) {
-        EXPECT_FALSE(ZipCrc32MethodAvailable(method)) << NameOf(method);
+    for (ZipCrc32Method method : kEveryMethod) {
+        if (method != ZipCrc32Method::Table) EXPECT_FALSE(ZipCrc32MethodAvailable(method)) << NameOf(method);
     }
 #endif
 }
@@ -93,17 +95,23 @@ TEST_P(ZipCrc32ByMethod, SameAsZlibForLargeBuffers) {
     }
 }
 
-// From 16 KiB on, the 128-bit path reduces the first part of a buffer by XORs beside the
-// folding of the rest and combines the two; where the parts meet moves with the length, and
-// the reduced lanes slide through a window every 1,200 of them. Lengths across the point
-// where the split begins, across the window's first slide (about 37 KB), and with every
-// count of lanes and of bytes left over after the last step.
+// From 20 KiB on, the 128-bit paths reduce the first part of a buffer by XORs beside the
+// folding of the rest and combine the two (with AVX2, on 256-bit registers from 40 KiB on);
+// where the parts meet moves with the length, and the reduced lanes slide through a window
+// every 1,200 lanes (600 units of 32 bytes). Lengths across the points where the splits
+// begin, across the windows' slides (near 34 KB and 61 KB), and with every count of lanes
+// and of bytes left over after the last step.
 TEST_P(ZipCrc32ByMethod, SameAsZlibWhereLargeBuffersAreSplit) {
-    const std::vector<uint8_t> bytes = RandomBytes(64 * 1024);
-    for (size_t length = 16 * 1024 - 40; length <= 16 * 1024 + 200; ++length) {
-        ASSERT_EQ(Crc(bytes.data() + 5, length), ZlibCrc32(bytes.data() + 5, length)) << "length " << length;
+    const std::vector<uint8_t> bytes = RandomBytes(96 * 1024);
+    for (size_t split : {size_t{20 * 1024}, size_t{40 * 1024}}) {
+        for (size_t length = split - 40; length <= split + 200; ++length) {
+            ASSERT_EQ(Crc(bytes.data() + 5, length), ZlibCrc32(bytes.data() + 5, length)) << "length " << length;
+        }
     }
-    for (size_t length = 36500; length <= 37800; length += 15) {
+    for (size_t length = 33000; length <= 34500; length += 7) {
+        ASSERT_EQ(Crc(bytes.data() + 1, length), ZlibCrc32(bytes.data() + 1, length)) << "length " << length;
+    }
+    for (size_t length = 60000; length <= 63000; length += 7) {
         ASSERT_EQ(Crc(bytes.data() + 1, length), ZlibCrc32(bytes.data() + 1, length)) << "length " << length;
     }
 }

@@ -594,7 +594,8 @@ TEST(ZipArchiveRead, FindsADamagedByteAnywhereInALargeEntryWhicheverCrcPathRuns)
     ASSERT_TRUE(archive);
     const ZipCrc32Method original = SelectedZipCrc32Method();
     for (ZipCrc32Method method : {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
-                                  ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512}) {
+                                  ZipCrc32Method::Carryless128Avx2, ZipCrc32Method::Carryless256,
+                                  ZipCrc32Method::Carryless512}) {
         if (!ZipCrc32MethodAvailable(method)) continue;
         SCOPED_TRACE(std::string(ZipCrc32MethodName(method)));
         SelectZipCrc32Method(method);

@@ -30,9 +30,12 @@ CarrylessProcessor ReadCarrylessProcessor() {
     processor.carryless128 = (ecx & bit_PCLMUL) && (edx & bit_SSE2);
     if (!processor.carryless128 || !(ecx & bit_OSXSAVE)) return processor;
     const unsigned saved = SavedRegisterState();
-    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) || !(ecx & bit_VPCLMULQDQ)) return processor;
-    processor.carryless256 = (saved & kSavesSseAndAvx) == kSavesSseAndAvx && (ebx & bit_AVX2);
-    processor.carryless512 = (saved & kSavesAvx512) == kSavesAvx512 && (ebx & bit_AVX512F);
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return processor;
+    const bool avx2 = (saved & kSavesSseAndAvx) == kSavesSseAndAvx && (ebx & bit_AVX2);
+    const bool vpclmul = ecx & bit_VPCLMULQDQ;
+    processor.carryless128Avx2 = avx2;
+    processor.carryless256 = avx2 && vpclmul;
+    processor.carryless512 = (saved & kSavesAvx512) == kSavesAvx512 && (ebx & bit_AVX512F) && vpclmul;
     return processor;
 }
 
