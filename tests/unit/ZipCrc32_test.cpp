@@ -4,9 +4,15 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#define MC_TESTS_CARRYLESS_PATHS 1
+#include <cpuid.h>
+#endif
 
 namespace {
 
@@ -23,6 +29,25 @@ std::vector<uint8_t> RandomBytes(size_t count) {
 
 std::string NameOf(ZipCrc32Method method) {
     return std::string(ZipCrc32MethodName(method));
+}
+
+// Whether the upper halves of the vector registers (above 128 bits) hold anything, as the
+// processor's in-use bitmap says (XGETBV with ECX = 1); nothing where it cannot say.
+std::optional<bool> UpperHalvesInUse() {
+#if defined(MC_TESTS_CARRYLESS_PATHS)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE)) return std::nullopt;
+    constexpr unsigned kReadsInUse = 1u << 2;  // CPUID leaf 0Dh, sub-leaf 1, EAX
+    if (!__get_cpuid_count(0x0D, 1, &eax, &ebx, &ecx, &edx) || !(eax & kReadsInUse)) return std::nullopt;
+    unsigned low = 0;
+    unsigned high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+    constexpr unsigned kYmmUpperHalves = 1u << 2;
+    constexpr unsigned kZmmUpperHalves = 1u << 6;
+    return (low & (kYmmUpperHalves | kZmmUpperHalves)) != 0;
+#else
+    return std::nullopt;
+#endif
 }
 
 constexpr ZipCrc32Method kEveryMethod[] = {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
@@ -42,7 +67,7 @@ TEST(ZipCrc32, TheTablesAreAlwaysThere) {
 // The launcher reads CPUID itself rather than carry libgcc's processor model; it must come
 // to the compiler's own answer, operating system's register state included.
 TEST(ZipCrc32, MethodsAreAvailableWhereTheCompilersCheckSaysSo) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#if defined(MC_TESTS_CARRYLESS_PATHS)
     __builtin_cpu_init();
     const bool pclmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
     const bool avx2 = pclmul && __builtin_cpu_supports("avx2");
@@ -154,6 +179,20 @@ TEST_P(ZipCrc32ByMethod, OneChangedBitInALargeBufferChangesIt) {
         ASSERT_NE(changed, before) << "bit flipped at " << at;
         ASSERT_EQ(changed, ZlibCrc32(bytes.data(), bytes.size())) << "bit flipped at " << at;
         bytes[at] ^= 0x01;
+    }
+}
+
+// The wide paths leave the registers' upper halves unused, at every length: in use, they
+// make every SSE instruction the program runs afterwards wait on them (the 32-bit build's
+// 128-bit CRC took four times as long once the 256-bit path had run before it).
+TEST_P(ZipCrc32ByMethod, LeavesTheUpperHalvesOfTheVectorRegistersUnused) {
+    const std::vector<uint8_t> bytes = RandomBytes(100000);
+    if (!UpperHalvesInUse()) GTEST_SKIP() << "the processor does not say whether they are in use";
+    for (size_t length : {size_t{40}, size_t{100}, size_t{1000}, size_t{30000}, size_t{50000}, bytes.size()}) {
+        const uint32_t crc = Crc(bytes.data(), length);
+        const std::optional<bool> inUse = UpperHalvesInUse();
+        EXPECT_EQ(crc, ZlibCrc32(bytes.data(), length)) << "length " << length;
+        EXPECT_EQ(inUse, false) << "length " << length;
     }
 }
 

@@ -147,7 +147,6 @@ MC_CARRYLESS_128 std::uint32_t Carryless128Crc32(std::uint32_t crc, const std::u
 // also divides the same sum in y^2: the reduction works alike on 32-byte units, a 256-bit
 // register's, where the processor has AVX2.
 constexpr std::size_t kReducedSpan = 300;
-constexpr std::size_t kReducedBack[] = {145, 183, 211, 300};
 
 // The folded part's four lanes joined and folded over what is left of it, then its CRC and
 // the reduced part's combined.
@@ -284,7 +283,10 @@ MC_CARRYLESS_128_AVX2 std::uint32_t ReducedOnAvx2AndCarryless128Crc32(std::uint3
                                                                 LoadUnit(newest - 300 * kUnit256))));
         }
         if (newest == window + sizeof window) {
-            std::memcpy(window, newest - kReducedSpan * kUnit256, kReducedSpan * kUnit256);
+            // Copied here, not by memcpy: a call while the upper halves are in use pays for them.
+            for (std::size_t at = 0; at < kReducedSpan * kUnit256; at += kUnit256) {
+                StoreUnit(window + at, LoadUnit(newest - kReducedSpan * kUnit256 + at));
+            }
             newest = window + kReducedSpan * kUnit256;
         }
         lane0 = Fold(lane0, fold512, Load(folding));
@@ -295,15 +297,17 @@ MC_CARRYLESS_128_AVX2 std::uint32_t ReducedOnAvx2AndCarryless128Crc32(std::uint3
     }
 
     alignas(32) std::uint8_t last[kReducedSpan * kUnit256];
-    std::memcpy(last, bytes, sizeof last);
-    for (const std::size_t back : kReducedBack) {
+    const std::uint8_t* const before = newest - kReducedSpan * kUnit256;
+    for (std::size_t j = 0; j < sizeof last; j += kUnit256) {
+        StoreUnit(last + j, _mm256_xor_si256(LoadUnit(bytes + j), LoadUnit(before + j)));
+    }
+    for (const std::size_t back : {145, 183, 211}) {
         const std::uint8_t* const from = newest - back * kUnit256;
         for (std::size_t j = 0; j < back * kUnit256; j += kUnit256) {
             StoreUnit(last + j, _mm256_xor_si256(LoadUnit(last + j), LoadUnit(from + j)));
         }
     }
-    // The folding that follows is not AVX code: leaving the upper halves in use would make
-    // each of its instructions wait on them.
+    // The folding that follows is not AVX code (see Carryless256Crc32).
     _mm256_zeroupper();
     const std::uint32_t reducedCrc = Carryless128Crc32(~std::uint32_t{0}, last, sizeof last);
     return CombineParts(reducedCrc, lane0, lane1, lane2, lane3, folding, end, length - reducedLength);
@@ -355,6 +359,11 @@ MC_CARRYLESS_256 std::uint32_t Carryless256Crc32(std::uint32_t crc, const std::u
     }
     const __m128i fold128 = _mm_set_epi64x(kFold128High, kFold128Low);
     const __m128i lane = Fold(_mm256_castsi256_si128(folded), fold128, _mm256_extracti128_si256(folded, 1));
+    // What follows may be the 128-bit code, not AVX (at -Os it is not inlined): the upper
+    // halves left in use would make each of its instructions, and every SSE instruction the
+    // program runs after it, wait on them (four times slower on the processors measured).
+    // The compiler clears them only where it inlines the rest.
+    _mm256_zeroupper();
     return FinishCrc32(lane, bytes, length);
 }
 
@@ -419,6 +428,8 @@ MC_CARRYLESS_512 std::uint32_t Carryless512Crc32(std::uint32_t crc, const std::u
                                                      _mm512_maskz_extracti32x4_epi32(kAll, moved, 1)),
                                        _mm_xor_si128(_mm512_maskz_extracti32x4_epi32(kAll, moved, 2),
                                                      _mm512_maskz_extracti32x4_epi32(kAll, moved, 3)));
+    // As on the 256-bit path: the upper halves cleared before code that is not AVX.
+    _mm256_zeroupper();
     return FinishCrc32(lane, bytes, length);
 }
 
