@@ -240,7 +240,10 @@ MC_CARRYLESS_128 std::uint32_t ReducedAndCarryless128Crc32(std::uint32_t crc, co
 // stores, which cost no more on aligned addresses, so that it never leans on the stack's
 // alignment.
 constexpr std::size_t kUnit256 = 2 * kLane;
+// Six units for every four folded lanes did best here, the loop left rolled (unrolled it
+// was slower).
 constexpr std::size_t kReducedPerStep256 = 6;
+// Slides every 600 units, as the 128-bit window every 1,200 lanes.
 constexpr std::size_t kReducedWindow256 = kReducedSpan + 100 * kReducedPerStep256;
 // Its last 300 units are twice as long: below this the reduction on 128-bit registers does
 // better.
@@ -254,6 +257,8 @@ MC_CARRYLESS_128_AVX2 inline void StoreUnit(void* at, __m256i unit) {
     _mm256_storeu_si256(static_cast<__m256i*>(at), unit);
 }
 
+// The CRC of a whole number of lanes, at least one, as ReducedAndCarryless128Crc32 computes
+// it but for the reduction's registers.
 MC_CARRYLESS_128_AVX2 std::uint32_t ReducedOnAvx2AndCarryless128Crc32(std::uint32_t crc, const std::uint8_t* bytes,
                                                                     std::size_t length) {
     if (length < kSplitFrom256) return ReducedAndCarryless128Crc32(crc, bytes, length);
