@@ -19,6 +19,10 @@
 
 namespace {
 
+constexpr ZipCrc32Method kEveryCrc32Method[] = {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
+                                                ZipCrc32Method::Carryless128Avx2, ZipCrc32Method::Carryless256,
+                                                ZipCrc32Method::Carryless512};
+
 // One entry's deflate stream inside the package, found once, outside the timing.
 struct DeflateStream {
     std::span<const uint8_t> compressed;
@@ -58,8 +62,9 @@ void OurArchiveReadingAllEntries(benchmark::State& state) {
 BENCHMARK(OurArchiveReadingAllEntries)->Unit(benchmark::kMicrosecond);
 
 // The reader with its CRC-32 forced onto one path, as a processor whose widest path that is
-// would run it: a processor with PCLMULQDQ alone (before VPCLMULQDQ) takes Carryless128,
-// one with neither the tables. OurArchiveReadingAllEntries is whichever this one takes.
+// would run it: a processor with PCLMULQDQ but not VPCLMULQDQ takes Carryless128Avx2 when it
+// has AVX2 (Haswell to Comet Lake, Zen 1 and 2) and Carryless128 when it has not, one with
+// neither multiplication the tables. OurArchiveReadingAllEntries is whichever this one takes.
 class ForcedCrc32Method {
 public:
     explicit ForcedCrc32Method(ZipCrc32Method method) : m_before(SelectZipCrc32Method(method)) {}
@@ -79,12 +84,41 @@ void OurArchiveReadingAllEntriesWithCrc32Method(benchmark::State& state, ZipCrc3
 // Only the paths this processor runs are registered; the bench runner reports the others as
 // not measured here.
 void RegisterEveryAvailableCrc32Method() {
-    for (ZipCrc32Method method : {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
-                                  ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512}) {
+    for (ZipCrc32Method method : kEveryCrc32Method) {
         if (!ZipCrc32MethodAvailable(method)) continue;
         const std::string name = "OurArchiveReadingAllEntries/" + std::string(ZipCrc32MethodName(method));
         benchmark::RegisterBenchmark(name.c_str(), OurArchiveReadingAllEntriesWithCrc32Method, method)
             ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+// The CRC alone, path by path, over each entry's inflated bytes as the reader checks them
+// (the bench runner does not read these; they show where the reader's time goes).
+void Crc32OfAllEntries(benchmark::State& state, ZipCrc32Method method) {
+    const std::vector<uint8_t> package = skin_files::ReadSkinPackage();
+    const std::optional<CZipArchive> archive = CZipArchive::Open(package);
+    if (!archive) return state.SkipWithError("the skin package does not open");
+    std::vector<EntryBytes> entries;
+    for (size_t index = 0; index < archive->Entries().size(); ++index) {
+        ZipEntryRead read = archive->ReadEntry(index, ZipSizeLimit::None);
+        if (!read.Ok()) return state.SkipWithError("an entry does not read");
+        entries.push_back(std::move(read.bytes));
+    }
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const EntryBytes& entry : entries) {
+            benchmark::DoNotOptimize(ZipCrc32Using(method, entry));
+            bytes += static_cast<int64_t>(entry.size());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void RegisterTheCrc32OfEveryAvailableMethod() {
+    for (ZipCrc32Method method : kEveryCrc32Method) {
+        if (!ZipCrc32MethodAvailable(method)) continue;
+        const std::string name = "Crc32OfAllEntries/" + std::string(ZipCrc32MethodName(method));
+        benchmark::RegisterBenchmark(name.c_str(), Crc32OfAllEntries, method)->Unit(benchmark::kMicrosecond);
     }
 }
 
@@ -122,6 +156,7 @@ BENCHMARK(ZlibInflatingAllEntries)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     RegisterEveryAvailableCrc32Method();
+    RegisterTheCrc32OfEveryAvailableMethod();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -64,7 +64,7 @@ HOST_COMPARISONS = (
 # forced onto each path, and the markup reader with its first pass forced onto each way, so
 # that a processor without the wider ones is measured here too; the benchmark programs
 # register only the paths this processor runs.
-CRC32_PATHS = ("Table", "Carryless128", "Carryless256", "Carryless512")
+CRC32_PATHS = ("Table", "Carryless128", "Carryless128Avx2", "Carryless256", "Carryless512")
 CLASSIFY_WAYS = ("Portable", "Sse2", "Avx2", "Avx512")
 HOST_VARIANTS = (
     ("archive_vs_zlib", "OurArchiveReadingAllEntries/{}", CRC32_PATHS),

@@ -4,9 +4,15 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#define MC_TESTS_CARRYLESS_PATHS 1
+#include <cpuid.h>
+#endif
 
 namespace {
 
@@ -25,8 +31,28 @@ std::string NameOf(ZipCrc32Method method) {
     return std::string(ZipCrc32MethodName(method));
 }
 
+// Whether the upper halves of the vector registers (above 128 bits) hold anything, as the
+// processor's in-use bitmap says (XGETBV with ECX = 1); nothing where it cannot say.
+std::optional<bool> UpperHalvesInUse() {
+#if defined(MC_TESTS_CARRYLESS_PATHS)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE)) return std::nullopt;
+    constexpr unsigned kReadsInUse = 1u << 2;  // CPUID leaf 0Dh, sub-leaf 1, EAX
+    if (!__get_cpuid_count(0x0D, 1, &eax, &ebx, &ecx, &edx) || !(eax & kReadsInUse)) return std::nullopt;
+    unsigned low = 0;
+    unsigned high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+    constexpr unsigned kYmmUpperHalves = 1u << 2;
+    constexpr unsigned kZmmUpperHalves = 1u << 6;
+    return (low & (kYmmUpperHalves | kZmmUpperHalves)) != 0;
+#else
+    return std::nullopt;
+#endif
+}
+
 constexpr ZipCrc32Method kEveryMethod[] = {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
-                                           ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless512};
+                                           ZipCrc32Method::Carryless128Avx2, ZipCrc32Method::Carryless256,
+                                           ZipCrc32Method::Carryless512};
 
 TEST(ZipCrc32, KnownValues) {
     EXPECT_EQ(ZipCrc32({}), 0u);
@@ -36,6 +62,25 @@ TEST(ZipCrc32, KnownValues) {
 
 TEST(ZipCrc32, TheTablesAreAlwaysThere) {
     EXPECT_TRUE(ZipCrc32MethodAvailable(ZipCrc32Method::Table));
+}
+
+// The launcher reads CPUID itself rather than carry libgcc's processor model; it must come
+// to the compiler's own answer, operating system's register state included.
+TEST(ZipCrc32, MethodsAreAvailableWhereTheCompilersCheckSaysSo) {
+#if defined(MC_TESTS_CARRYLESS_PATHS)
+    __builtin_cpu_init();
+    const bool pclmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    const bool avx2 = pclmul && __builtin_cpu_supports("avx2");
+    const bool vpclmul = pclmul && __builtin_cpu_supports("vpclmulqdq");
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless128), pclmul);
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless128Avx2), avx2);
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless256), vpclmul && avx2);
+    EXPECT_EQ(ZipCrc32MethodAvailable(ZipCrc32Method::Carryless512), vpclmul && __builtin_cpu_supports("avx512f"));
+#else
+    for (ZipCrc32Method method : kEveryMethod) {
+        if (method != ZipCrc32Method::Table) EXPECT_FALSE(ZipCrc32MethodAvailable(method)) << NameOf(method);
+    }
+#endif
 }
 
 // Every method this processor runs, so that a path ZipCrc32 does not pick here is still
@@ -75,11 +120,34 @@ TEST_P(ZipCrc32ByMethod, SameAsZlibForLargeBuffers) {
     }
 }
 
+// From 20 KiB on, the 128-bit paths reduce the first part of a buffer by XORs beside the
+// folding of the rest and combine the two (with AVX2, on 256-bit registers from 40 KiB on);
+// where the parts meet moves with the length, and the reduced lanes slide through a window
+// every 1,200 lanes (600 units of 32 bytes). Lengths across the points where the splits
+// begin, across the windows' slides (near 34 KB and 61 KB), and with every count of lanes
+// and of bytes left over after the last step.
+TEST_P(ZipCrc32ByMethod, SameAsZlibWhereLargeBuffersAreSplit) {
+    const std::vector<uint8_t> bytes = RandomBytes(96 * 1024);
+    for (size_t split : {size_t{20 * 1024}, size_t{40 * 1024}}) {
+        for (size_t length = split - 40; length <= split + 200; ++length) {
+            ASSERT_EQ(Crc(bytes.data() + 5, length), ZlibCrc32(bytes.data() + 5, length)) << "length " << length;
+        }
+    }
+    for (size_t length = 33000; length <= 34500; length += 7) {
+        ASSERT_EQ(Crc(bytes.data() + 1, length), ZlibCrc32(bytes.data() + 1, length)) << "length " << length;
+    }
+    for (size_t length = 60000; length <= 63000; length += 7) {
+        ASSERT_EQ(Crc(bytes.data() + 1, length), ZlibCrc32(bytes.data() + 1, length)) << "length " << length;
+    }
+}
+
 TEST_P(ZipCrc32ByMethod, SameAsZlibForUniformBytes) {
-    for (uint8_t value : {0x00, 0xFF, 0x80}) {
-        const std::vector<uint8_t> bytes(1000, value);
-        EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size()))
-            << "byte " << int{value};
+    for (size_t length : {size_t{1000}, size_t{70000}}) {
+        for (uint8_t value : {0x00, 0xFF, 0x80}) {
+            const std::vector<uint8_t> bytes(length, value);
+            EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size()))
+                << "byte " << int{value} << ", length " << length;
+        }
     }
 }
 
@@ -93,6 +161,38 @@ TEST_P(ZipCrc32ByMethod, OneChangedBitChangesIt) {
         EXPECT_EQ(Crc(bytes.data(), bytes.size()), ZlibCrc32(bytes.data(), bytes.size()))
             << "bit flipped at " << at;
         bytes[at] ^= 0x10;
+    }
+}
+
+// In a large buffer too, whichever part of it the bit falls in: the reduced lanes, the last
+// of them that are folded, the folded part, the lanes and the bytes after the last step.
+TEST_P(ZipCrc32ByMethod, OneChangedBitInALargeBufferChangesIt) {
+    std::vector<uint8_t> bytes = RandomBytes(100007);
+    const uint32_t before = Crc(bytes.data(), bytes.size());
+    std::vector<size_t> places;
+    for (size_t at = 0; at < 64; ++at) places.push_back(at);
+    for (size_t at = 64; at < bytes.size() - 200; at += 997) places.push_back(at);
+    for (size_t at = bytes.size() - 200; at < bytes.size(); ++at) places.push_back(at);
+    for (size_t at : places) {
+        bytes[at] ^= 0x01;
+        const uint32_t changed = Crc(bytes.data(), bytes.size());
+        ASSERT_NE(changed, before) << "bit flipped at " << at;
+        ASSERT_EQ(changed, ZlibCrc32(bytes.data(), bytes.size())) << "bit flipped at " << at;
+        bytes[at] ^= 0x01;
+    }
+}
+
+// The wide paths leave the registers' upper halves unused, at every length: in use, they
+// make every SSE instruction the program runs afterwards wait on them (the 32-bit build's
+// 128-bit CRC took four times as long once the 256-bit path had run before it).
+TEST_P(ZipCrc32ByMethod, LeavesTheUpperHalvesOfTheVectorRegistersUnused) {
+    const std::vector<uint8_t> bytes = RandomBytes(100000);
+    if (!UpperHalvesInUse()) GTEST_SKIP() << "the processor does not say whether they are in use";
+    for (size_t length : {size_t{40}, size_t{100}, size_t{1000}, size_t{30000}, size_t{50000}, bytes.size()}) {
+        const uint32_t crc = Crc(bytes.data(), length);
+        const std::optional<bool> inUse = UpperHalvesInUse();
+        EXPECT_EQ(crc, ZlibCrc32(bytes.data(), length)) << "length " << length;
+        EXPECT_EQ(inUse, false) << "length " << length;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "tests/unit/ZipFixtureBuilder.h"
 #include "toolkit/core/archive/ZipArchive.h"
+#include "toolkit/core/archive/ZipCrc32.h"
 #include "toolkit/core/archive/ZipFormat.h"
 
 namespace zf = zip_format;
@@ -581,6 +582,38 @@ TEST(ZipArchiveRead, ChecksTheCentralCrcWhenTheLocalHeaderLeavesItOpen) {
     const std::optional<CZipArchive> archive = CZipArchive::Open(zip.View());
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->Read(u"login.xml", ZipSizeLimit::Layout).status, ZipReadStatus::CannotUnzip);
+}
+
+// The CRC of a large entry takes each path's widest steps, and on the 128-bit one it is split
+// in two parts computed side by side: a damaged byte anywhere, in the first lanes, in either
+// part or in the very last byte, is still found and reported in the same words.
+TEST(ZipArchiveRead, FindsADamagedByteAnywhereInALargeEntryWhicheverCrcPathRuns) {
+    const std::string data = NoiseOf(100000);
+    ZipFixture zip = BuildZipFixture({{"big.bin", data, 0}});
+    const std::optional<CZipArchive> archive = CZipArchive::Open(zip.View());
+    ASSERT_TRUE(archive);
+    const ZipCrc32Method original = SelectedZipCrc32Method();
+    for (ZipCrc32Method method : {ZipCrc32Method::Table, ZipCrc32Method::Carryless128,
+                                  ZipCrc32Method::Carryless128Avx2, ZipCrc32Method::Carryless256,
+                                  ZipCrc32Method::Carryless512}) {
+        if (!ZipCrc32MethodAvailable(method)) continue;
+        SCOPED_TRACE(std::string(ZipCrc32MethodName(method)));
+        SelectZipCrc32Method(method);
+        EXPECT_TRUE(archive->Read(u"big.bin", ZipSizeLimit::None).Ok());
+        for (std::size_t at : {std::size_t{0}, std::size_t{20000}, std::size_t{60000}, std::size_t{99990},
+                               data.size() - 1}) {
+            zip.bytes[zip.dataAt[0] + at] ^= 0x04;
+            std::string damaged = data;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x04);
+            const ZipEntryRead read = archive->Read(u"big.bin", ZipSizeLimit::None);
+            EXPECT_EQ(read.status, ZipReadStatus::CannotUnzip) << "damaged at " << at;
+            EXPECT_EQ(read.detail, "entry 'big.bin': its CRC-32 is " + std::to_string(Crc32ForFixture(damaged)) +
+                                       ", the archive says " + std::to_string(Crc32ForFixture(data)))
+                << "damaged at " << at;
+            zip.bytes[zip.dataAt[0] + at] ^= 0x04;
+        }
+    }
+    SelectZipCrc32Method(original);
 }
 
 // The archive reads the caller's bytes in place; if they change after opening, the read

@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cstring>
+
+#include "toolkit/core/archive/CarrylessProcessor.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #define MC_CARRYLESS_CRC 1
@@ -127,6 +130,194 @@ MC_CARRYLESS_128 std::uint32_t Carryless128Crc32(std::uint32_t crc, const std::u
     return FinishCrc32(folded, bytes, length);
 }
 
+// On a processor that multiplies 128 bits at a time the multiplier is the limit: two
+// multiplications for every 16 bytes, one every cycle or two, while the load and vector
+// XOR units mostly wait. So a large buffer is split in two and both parts go through one
+// loop: the second part is folded as above, the first is reduced with no multiplication at
+// all, only loads and XORs (the idea of Russell's "Chorba"), and the two CRCs are combined.
+//
+// The reduction rests on a multiple of P with few terms: with y = x^128, one lane's step, P
+// divides y^300 + y^155 + y^117 + y^89 + 1 (a search over sums of five powers of y found
+// none of lower degree). So a lane times y^300 leaves the same remainder as the lane times
+// y^155 + y^117 + y^89 + 1: a lane 300 or more lanes before the end can be taken out and
+// added as it is to the lanes 145, 183, 211 and 300 places after it, and the CRC stays
+// what it was. Done from the front, each lane of the reduced stream is its own bytes plus
+// the reduced lanes 145, 183, 211 and 300 places before it, until only the last 300 are
+// left; those are folded. Squaring a polynomial over two elements squares each term, so P
+// also divides the same sum in y^2: the reduction works alike on 32-byte units, a 256-bit
+// register's, where the processor has AVX2.
+constexpr std::size_t kReducedSpan = 300;
+
+// The folded part's four lanes joined and folded over what is left of it, then its CRC and
+// the reduced part's combined.
+MC_CARRYLESS_128 inline std::uint32_t CombineParts(std::uint32_t reducedCrc, __m128i lane0, __m128i lane1,
+                                                   __m128i lane2, __m128i lane3, const std::uint8_t* folding,
+                                                   const std::uint8_t* end, std::size_t foldedLength) {
+    const __m128i fold128 = _mm_set_epi64x(kFold128High, kFold128Low);
+    __m128i folded = Fold(lane0, fold128, lane1);
+    folded = Fold(folded, fold128, lane2);
+    folded = Fold(folded, fold128, lane3);
+    const std::uint32_t foldedCrc = FinishCrc32(folded, folding, static_cast<std::size_t>(end - folding));
+    // Entries are at most 64 MiB, so the length fits zlib's offset type on every build.
+    return static_cast<std::uint32_t>(crc32_combine(reducedCrc, foldedCrc, static_cast<z_off_t>(foldedLength)));
+}
+
+// Lanes reduced for every step of four folded ones: five loads and a store for a reduced
+// lane, two multiplications for a folded one; this split keeps both sides busy on the
+// processors measured.
+constexpr std::size_t kReducedPerStep = 8;
+// The reduced lanes go into a window on the stack, the newest behind the others; when it is
+// full the last kReducedSpan move to its front. A whole number of steps after the span.
+constexpr std::size_t kReducedWindow = kReducedSpan + 150 * kReducedPerStep;
+// Below this the reduction's own end (its last 300 lanes and the combining) costs more
+// than it saves.
+constexpr std::size_t kSplitFrom = 20 * 1024;
+
+// The CRC of a whole number of lanes, at least one: the reduction over the first part and
+// the folding over the rest side by side when there are enough of them.
+MC_CARRYLESS_128 std::uint32_t ReducedAndCarryless128Crc32(std::uint32_t crc, const std::uint8_t* bytes,
+                                                          std::size_t length) {
+    if (length < kSplitFrom) return Carryless128Crc32(crc, bytes, length);
+    // Each step reduces kReducedPerStep lanes and folds four; the folded part has four more
+    // to start from and the few left over, the reduced part the kReducedSpan that stay.
+    const std::size_t steps = (length / kLane - kReducedSpan - kAccumulators) / (kReducedPerStep + kAccumulators);
+    const std::size_t reducedLength = (steps * kReducedPerStep + kReducedSpan) * kLane;
+    const std::uint8_t* const end = bytes + length;
+    const std::uint8_t* folding = bytes + reducedLength;
+
+    // The lanes before the buffer count as reduced zeros, but for the register's start: the
+    // first lane takes it from 300 places back.
+    alignas(16) __m128i window[kReducedWindow];
+    for (std::size_t at = 0; at < kReducedSpan; ++at) window[at] = _mm_setzero_si128();
+    window[0] = StartValue(crc);
+    __m128i* newest = window + kReducedSpan;
+
+    const __m128i fold512 = _mm_set_epi64x(kFold512High, kFold512Low);
+    __m128i lane0 = _mm_xor_si128(Load(folding), StartValue(EmptyCrc32()));
+    __m128i lane1 = Load(folding + kLane);
+    __m128i lane2 = Load(folding + 2 * kLane);
+    __m128i lane3 = Load(folding + 3 * kLane);
+    folding += kStep128;
+    for (std::size_t step = 0; step < steps; ++step) {
+        // Unrolled, the reduced lanes' loads and stores interleave with the multiplications.
+#pragma GCC unroll 8
+        for (std::size_t at = 0; at < kReducedPerStep; ++at, bytes += kLane, ++newest) {
+            const __m128i earlier = _mm_xor_si128(_mm_load_si128(newest - 145), _mm_load_si128(newest - 183));
+            _mm_store_si128(newest, _mm_xor_si128(_mm_xor_si128(Load(bytes), earlier),
+                                                  _mm_xor_si128(_mm_load_si128(newest - 211),
+                                                                _mm_load_si128(newest - 300))));
+        }
+        if (newest == window + kReducedWindow) {
+            std::memcpy(window, newest - kReducedSpan, sizeof window[0] * kReducedSpan);
+            newest = window + kReducedSpan;
+        }
+        lane0 = Fold(lane0, fold512, Load(folding));
+        lane1 = Fold(lane1, fold512, Load(folding + kLane));
+        lane2 = Fold(lane2, fold512, Load(folding + 2 * kLane));
+        lane3 = Fold(lane3, fold512, Load(folding + 3 * kLane));
+        folding += kStep128;
+    }
+
+    // The last kReducedSpan lanes stay, so lane j of them takes only the reduced lanes from
+    // before them: those more than j places back.
+    alignas(16) __m128i last[kReducedSpan];
+    const __m128i* const before = newest - kReducedSpan;
+    for (std::size_t j = 0; j < kReducedSpan; ++j) last[j] = _mm_xor_si128(Load(bytes + j * kLane), before[j]);
+    for (const std::size_t back : {145, 183, 211}) {
+        const __m128i* const from = newest - back;
+        for (std::size_t j = 0; j < back; ++j) last[j] = _mm_xor_si128(last[j], from[j]);
+    }
+    // They are the reduced part's remainder itself, so they fold from a register of zero.
+    const std::uint32_t reducedCrc =
+        Carryless128Crc32(~std::uint32_t{0}, reinterpret_cast<const std::uint8_t*>(last), sizeof last);
+    return CombineParts(reducedCrc, lane0, lane1, lane2, lane3, folding, end, length - reducedLength);
+}
+
+#define MC_CARRYLESS_128_AVX2 __attribute__((target("avx2,pclmul")))
+
+// The same with the reduction on 256-bit registers: twice the bytes for the same loads, so
+// fewer folded bytes for as many reduced ones. Its memory goes through unaligned loads and
+// stores, which cost no more on aligned addresses, so that it never leans on the stack's
+// alignment.
+constexpr std::size_t kUnit256 = 2 * kLane;
+// Six units for every four folded lanes did best here, the loop left rolled (unrolled it
+// was slower).
+constexpr std::size_t kReducedPerStep256 = 6;
+// Slides every 600 units, as the 128-bit window every 1,200 lanes.
+constexpr std::size_t kReducedWindow256 = kReducedSpan + 100 * kReducedPerStep256;
+// Its last 300 units are twice as long: below this the reduction on 128-bit registers does
+// better.
+constexpr std::size_t kSplitFrom256 = 40 * 1024;
+
+MC_CARRYLESS_128_AVX2 inline __m256i LoadUnit(const void* at) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
+MC_CARRYLESS_128_AVX2 inline void StoreUnit(void* at, __m256i unit) {
+    _mm256_storeu_si256(static_cast<__m256i*>(at), unit);
+}
+
+// The CRC of a whole number of lanes, at least one, as ReducedAndCarryless128Crc32 computes
+// it but for the reduction's registers.
+MC_CARRYLESS_128_AVX2 std::uint32_t ReducedOnAvx2AndCarryless128Crc32(std::uint32_t crc, const std::uint8_t* bytes,
+                                                                    std::size_t length) {
+    if (length < kSplitFrom256) return ReducedAndCarryless128Crc32(crc, bytes, length);
+    const std::size_t steps =
+        (length - kReducedSpan * kUnit256 - kStep128) / (kReducedPerStep256 * kUnit256 + kStep128);
+    const std::size_t reducedLength = (steps * kReducedPerStep256 + kReducedSpan) * kUnit256;
+    const std::uint8_t* const end = bytes + length;
+    const std::uint8_t* folding = bytes + reducedLength;
+
+    alignas(32) std::uint8_t window[kReducedWindow256 * kUnit256];
+    std::memset(window, 0, kReducedSpan * kUnit256);
+    StoreUnit(window, _mm256_zextsi128_si256(StartValue(crc)));
+    std::uint8_t* newest = window + kReducedSpan * kUnit256;
+
+    const __m128i fold512 = _mm_set_epi64x(kFold512High, kFold512Low);
+    __m128i lane0 = _mm_xor_si128(Load(folding), StartValue(EmptyCrc32()));
+    __m128i lane1 = Load(folding + kLane);
+    __m128i lane2 = Load(folding + 2 * kLane);
+    __m128i lane3 = Load(folding + 3 * kLane);
+    folding += kStep128;
+    for (std::size_t step = 0; step < steps; ++step) {
+        for (std::size_t at = 0; at < kReducedPerStep256; ++at, bytes += kUnit256, newest += kUnit256) {
+            const __m256i earlier =
+                _mm256_xor_si256(LoadUnit(newest - 145 * kUnit256), LoadUnit(newest - 183 * kUnit256));
+            StoreUnit(newest, _mm256_xor_si256(_mm256_xor_si256(LoadUnit(bytes), earlier),
+                                               _mm256_xor_si256(LoadUnit(newest - 211 * kUnit256),
+                                                                LoadUnit(newest - 300 * kUnit256))));
+        }
+        if (newest == window + sizeof window) {
+            // Copied here, not by memcpy: a call while the upper halves are in use pays for them.
+            for (std::size_t at = 0; at < kReducedSpan * kUnit256; at += kUnit256) {
+                StoreUnit(window + at, LoadUnit(newest - kReducedSpan * kUnit256 + at));
+            }
+            newest = window + kReducedSpan * kUnit256;
+        }
+        lane0 = Fold(lane0, fold512, Load(folding));
+        lane1 = Fold(lane1, fold512, Load(folding + kLane));
+        lane2 = Fold(lane2, fold512, Load(folding + 2 * kLane));
+        lane3 = Fold(lane3, fold512, Load(folding + 3 * kLane));
+        folding += kStep128;
+    }
+
+    alignas(32) std::uint8_t last[kReducedSpan * kUnit256];
+    const std::uint8_t* const before = newest - kReducedSpan * kUnit256;
+    for (std::size_t j = 0; j < sizeof last; j += kUnit256) {
+        StoreUnit(last + j, _mm256_xor_si256(LoadUnit(bytes + j), LoadUnit(before + j)));
+    }
+    for (const std::size_t back : {145, 183, 211}) {
+        const std::uint8_t* const from = newest - back * kUnit256;
+        for (std::size_t j = 0; j < back * kUnit256; j += kUnit256) {
+            StoreUnit(last + j, _mm256_xor_si256(LoadUnit(last + j), LoadUnit(from + j)));
+        }
+    }
+    // The folding that follows is not AVX code (see Carryless256Crc32).
+    _mm256_zeroupper();
+    const std::uint32_t reducedCrc = Carryless128Crc32(~std::uint32_t{0}, last, sizeof last);
+    return CombineParts(reducedCrc, lane0, lane1, lane2, lane3, folding, end, length - reducedLength);
+}
+
 MC_CARRYLESS_256 inline __m256i Load256(const std::uint8_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
@@ -173,6 +364,11 @@ MC_CARRYLESS_256 std::uint32_t Carryless256Crc32(std::uint32_t crc, const std::u
     }
     const __m128i fold128 = _mm_set_epi64x(kFold128High, kFold128Low);
     const __m128i lane = Fold(_mm256_castsi256_si128(folded), fold128, _mm256_extracti128_si256(folded, 1));
+    // What follows may be the 128-bit code, not AVX (at -Os it is not inlined): the upper
+    // halves left in use would make each of its instructions, and every SSE instruction the
+    // program runs after it, wait on them (four times slower on the processors measured).
+    // The compiler clears them only where it inlines the rest.
+    _mm256_zeroupper();
     return FinishCrc32(lane, bytes, length);
 }
 
@@ -237,26 +433,9 @@ MC_CARRYLESS_512 std::uint32_t Carryless512Crc32(std::uint32_t crc, const std::u
                                                      _mm512_maskz_extracti32x4_epi32(kAll, moved, 1)),
                                        _mm_xor_si128(_mm512_maskz_extracti32x4_epi32(kAll, moved, 2),
                                                      _mm512_maskz_extracti32x4_epi32(kAll, moved, 3)));
+    // As on the 256-bit path: the upper halves cleared before code that is not AVX.
+    _mm256_zeroupper();
     return FinishCrc32(lane, bytes, length);
-}
-
-struct Processor {
-    bool carryless128;
-    bool carryless256;
-    bool carryless512;
-};
-
-// The compiler's check reads the operating system's register state as well, so a path
-// whose registers the system does not save counts as missing.
-const Processor& ThisProcessor() {
-    static const Processor processor = [] {
-        __builtin_cpu_init();
-        const bool pclmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
-        const bool vpclmul = pclmul && __builtin_cpu_supports("vpclmulqdq");
-        return Processor{pclmul, vpclmul && __builtin_cpu_supports("avx2"),
-                         vpclmul && __builtin_cpu_supports("avx512f")};
-    }();
-    return processor;
 }
 
 // The whole 16-byte lanes go to the folding, the bytes after them to the tables.
@@ -277,11 +456,13 @@ bool ZipCrc32MethodAvailable(ZipCrc32Method method) {
             return true;
 #if defined(MC_CARRYLESS_CRC)
         case ZipCrc32Method::Carryless128:
-            return ThisProcessor().carryless128;
+            return ThisCarrylessProcessor().carryless128;
+        case ZipCrc32Method::Carryless128Avx2:
+            return ThisCarrylessProcessor().carryless128Avx2;
         case ZipCrc32Method::Carryless256:
-            return ThisProcessor().carryless256;
+            return ThisCarrylessProcessor().carryless256;
         case ZipCrc32Method::Carryless512:
-            return ThisProcessor().carryless512;
+            return ThisCarrylessProcessor().carryless512;
 #else
         default:
             return false;
@@ -298,7 +479,9 @@ std::uint32_t ZipCrc32Using(ZipCrc32Method method, std::span<const std::uint8_t>
             case ZipCrc32Method::Table:
                 break;
             case ZipCrc32Method::Carryless128:
-                return FoldThenTable(Carryless128Crc32, bytes);
+                return FoldThenTable(ReducedAndCarryless128Crc32, bytes);
+            case ZipCrc32Method::Carryless128Avx2:
+                return FoldThenTable(ReducedOnAvx2AndCarryless128Crc32, bytes);
             case ZipCrc32Method::Carryless256:
                 return FoldThenTable(Carryless256Crc32, bytes);
             case ZipCrc32Method::Carryless512:
@@ -317,6 +500,8 @@ std::string_view ZipCrc32MethodName(ZipCrc32Method method) {
             return "Table";
         case ZipCrc32Method::Carryless128:
             return "Carryless128";
+        case ZipCrc32Method::Carryless128Avx2:
+            return "Carryless128Avx2";
         case ZipCrc32Method::Carryless256:
             return "Carryless256";
         case ZipCrc32Method::Carryless512:
@@ -329,7 +514,8 @@ namespace {
 
 ZipCrc32Method FastestAvailableMethod() {
     for (ZipCrc32Method method :
-         {ZipCrc32Method::Carryless512, ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless128}) {
+         {ZipCrc32Method::Carryless512, ZipCrc32Method::Carryless256, ZipCrc32Method::Carryless128Avx2,
+          ZipCrc32Method::Carryless128}) {
         if (ZipCrc32MethodAvailable(method)) return method;
     }
     return ZipCrc32Method::Table;
