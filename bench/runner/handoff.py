@@ -12,7 +12,6 @@ so the timer tells both to hand off alike."""
 import contextlib
 import fcntl
 import html
-import json
 import re
 import subprocess
 import sys
@@ -21,7 +20,7 @@ import urllib.request
 from dataclasses import dataclass, field
 from pathlib import Path
 
-from .startup import windows_path
+from .startup import timer_records, windows_path
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent.parent
 sys.path.insert(0, str(SOURCE_DIR / "tests" / "harness"))
@@ -57,16 +56,11 @@ class HandOffRun:
 
 
 def parse_handoff_output(text):
-    """The timer's JSON lines; anything else (the session's own messages) is skipped. The
-    warm-up round is not a measurement."""
+    """The hand-off timer's measurements, from its output."""
     run = HandOffRun()
-    for line in text.splitlines():
-        line = line.strip()
-        if not line.startswith("{"):
-            continue
-        record = json.loads(line)
-        if "program" not in record or record.get("warmup"):
-            continue  # the stand-in driver's answer to its registration, or the warm-up
+    for record in timer_records(text):
+        if "program" not in record:
+            continue  # the stand-in driver's answer to its registration
         program = record["program"]
         if record.get("ok"):
             run.first_frame_ms.setdefault(program, []).append(record["first_frame_ms"])

@@ -25,17 +25,22 @@ def windows_path(path):
     return "Z:" + str(PurePosixPath(path)).replace("/", "\\")
 
 
-def parse_timer_output(text):
-    """The timer's JSON lines; anything else (the session's own messages) is skipped. The
-    warm-up round is not a measurement."""
-    run = StartupRun()
+def timer_records(text):
+    """The records of a timer's JSON lines; anything else (the session's own messages) is
+    skipped, and so is the warm-up round, which is not a measurement."""
     for line in text.splitlines():
         line = line.strip()
         if not line.startswith("{"):
             continue
         record = json.loads(line)
-        if record.get("warmup"):
-            continue
+        if not record.get("warmup"):
+            yield record
+
+
+def parse_timer_output(text):
+    """The start-up timer's measurements, from its output."""
+    run = StartupRun()
+    for record in timer_records(text):
         program = record["program"]
         if record.get("ok"):
             run.first_frame_ms.setdefault(program, []).append(record["first_frame_ms"])

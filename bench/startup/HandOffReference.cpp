@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/startup/PictureFile.h"
+#include "bench/startup/PlainWindowClass.h"
 #include "bench/startup/WorkAreaCentre.h"
 #include "launcher/LauncherNames.h"
 #include "tests/standin/MailboxProtocol.h"
@@ -160,16 +161,6 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HINSTANCE instance) {
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = name;
-    return ::RegisterClassExW(&windowClass) != 0;
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
@@ -187,8 +178,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     header.biCompression = BI_RGB;
     g_reference = &reference;
 
-    if (!RegisterWindowClass(kWindowClass, WindowProcedure, instance) ||
-        !RegisterWindowClass(MailboxProtocol::kWindowClass, MailboxProcedure, instance))
+    if (!RegisterPlainWindowClass(kWindowClass, WindowProcedure, instance) ||
+        !RegisterPlainWindowClass(MailboxProtocol::kWindowClass, MailboxProcedure, instance))
         return kExitNoWindow;
     // Named as the stand-in browser names the mailbox of a process's first page.
     const std::wstring name = MailboxProtocol::WindowName(::GetCurrentProcessId(), kLoginPageInstance);

@@ -56,40 +56,17 @@ int Usage(const char* problem) {
 
 const char* ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
     arguments.options.windowTitle = kDefaultWindowTitle;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long number = 0;
-        if (option == L"--frame" && hasValue) {
-            arguments.picture = argv[++i];
-        } else if (option == L"--point" && hasValue) {
-            POINT point;
-            if (!ParsePoint(argv[++i], point)) return "a point is X,Y";
-            arguments.points.push_back(point);
-        } else if (option == L"--address" && hasValue) {
-            arguments.options.address = argv[++i];
-        } else if (option == L"--window-title" && hasValue) {
-            arguments.options.windowTitle = argv[++i];
-        } else if (option == L"--rounds" && hasValue) {
-            if (!ParseNumber(argv[++i], number) || number < 1) return "--rounds needs a number of at least 1";
-            arguments.rounds = static_cast<int>(number);
-        } else if (option == L"--settle-ms" && hasValue) {
-            if (!ParseNumber(argv[++i], number)) return "--settle-ms needs a number";
-            arguments.options.settleMs = static_cast<DWORD>(number);
-        } else if (option == L"--timeout-ms" && hasValue) {
-            if (!ParseNumber(argv[++i], number) || number < 1) return "--timeout-ms needs a number";
-            arguments.options.timeoutMs = static_cast<DWORD>(number);
-        } else if (option.starts_with(L"--")) {
-            return "unknown option, or an option without its value";
+    const auto handOffOption = [&arguments](const std::wstring& option, const wchar_t* value) {
+        if (option == L"--address") {
+            arguments.options.address = value;
+        } else if (option == L"--window-title") {
+            arguments.options.windowTitle = value;
         } else {
-            TimedProgram program;
-            if (!ParseProgram(argv[i], program))
-                return "a program is NAME=PATH, the name of letters, digits, - and _";
-            arguments.programs.push_back(std::move(program));
+            return false;
         }
-    }
-    if (arguments.picture.empty()) return "--frame is required";
-    if (arguments.points.empty()) return "at least one --point is required";
+        return true;
+    };
+    if (const char* problem = ParseTimerArguments(argc, argv, arguments, handOffOption)) return problem;
     if (arguments.options.address.empty()) return "--address is required";
     if (arguments.options.windowTitle.empty()) return "--window-title must not be empty";
     if (arguments.programs.empty()) return "no program to time";

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bench/startup/PlainWindowClass.h"
 #include "bench/startup/WorkAreaCentre.h"
 #include "toolkit/core/image/ImageCache.h"
 #include "toolkit/win32/handles/UniqueHandle.h"
@@ -76,13 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     bool hasAlpha = false;
     if (!DecodeImage(bytes, length, kNoMask, picture, hasAlpha)) return kExitNoFrame;
 
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = WindowProcedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kWindowClass;
-    if (!::RegisterClassExW(&windowClass)) return kExitNoFrame;
+    if (!RegisterPlainWindowClass(kWindowClass, WindowProcedure, instance)) return kExitNoFrame;
 
     const SIZE size{picture.Width(), picture.Height()};
     const POINT at = CentreOfWorkArea(size);

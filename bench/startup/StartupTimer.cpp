@@ -48,36 +48,8 @@ int Usage(const char* problem) {
 }
 
 const char* ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long number = 0;
-        if (option == L"--frame" && hasValue) {
-            arguments.picture = argv[++i];
-        } else if (option == L"--point" && hasValue) {
-            POINT point;
-            if (!ParsePoint(argv[++i], point)) return "a point is X,Y";
-            arguments.points.push_back(point);
-        } else if (option == L"--rounds" && hasValue) {
-            if (!ParseNumber(argv[++i], number) || number < 1) return "--rounds needs a number of at least 1";
-            arguments.rounds = static_cast<int>(number);
-        } else if (option == L"--settle-ms" && hasValue) {
-            if (!ParseNumber(argv[++i], number)) return "--settle-ms needs a number";
-            arguments.options.settleMs = static_cast<DWORD>(number);
-        } else if (option == L"--timeout-ms" && hasValue) {
-            if (!ParseNumber(argv[++i], number) || number < 1) return "--timeout-ms needs a number";
-            arguments.options.timeoutMs = static_cast<DWORD>(number);
-        } else if (option.starts_with(L"--")) {
-            return "unknown option, or an option without its value";
-        } else {
-            TimedProgram program;
-            if (!ParseProgram(argv[i], program))
-                return "a program is NAME=PATH, the name of letters, digits, - and _";
-            arguments.programs.push_back(std::move(program));
-        }
-    }
-    if (arguments.picture.empty()) return "--frame is required";
-    if (arguments.points.empty()) return "at least one --point is required";
+    const auto noneOfItsOwn = [](const std::wstring&, const wchar_t*) { return false; };
+    if (const char* problem = ParseTimerArguments(argc, argv, arguments, noneOfItsOwn)) return problem;
     if (arguments.programs.empty()) return "no program to time";
     return nullptr;
 }
