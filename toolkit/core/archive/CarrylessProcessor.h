@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/core/processor/ProcessorFeatures.h"
+
 // What the processor, and the operating system under it, let the package CRC fold with:
 // carry-less multiplication on 128-bit registers (PCLMULQDQ with SSE2), with AVX2 for its
 // XORs beside it, and on whole 256- or 512-bit registers (VPCLMULQDQ with AVX2 or AVX-512).
@@ -12,5 +14,13 @@ struct CarrylessProcessor {
     bool carryless512 = false;
 };
 
-// Read once, on the first call; every field false where the build is not for x86.
-const CarrylessProcessor& ThisCarrylessProcessor();
+// From the processor's features (read once); every field false where the build is not for x86.
+inline CarrylessProcessor ThisCarrylessProcessor() {
+    const ProcessorFeatures& features = ThisProcessorFeatures();
+    CarrylessProcessor carryless;
+    carryless.carryless128 = features.pclmul && features.sse2;
+    carryless.carryless128Avx2 = carryless.carryless128 && features.avx2;
+    carryless.carryless256 = carryless.carryless128 && features.avx2 && features.vpclmul;
+    carryless.carryless512 = carryless.carryless128 && features.avx512 && features.vpclmul;
+    return carryless;
+}

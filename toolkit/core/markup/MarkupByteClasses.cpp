@@ -10,6 +10,8 @@
 #include <immintrin.h>
 
 #include <atomic>
+
+#include "toolkit/core/processor/ProcessorFeatures.h"
 #endif
 
 namespace markup_classes {
@@ -129,26 +131,15 @@ MC_AVX512 void ClassifyAvx512(const uint8_t* bytes, std::size_t blocks, BlockMas
     }
 }
 
-struct Processor {
-    bool avx2;
-    bool avx512;
-};
-
-// The compiler's check reads the operating system's register state as well, so a way whose
-// registers the system does not save counts as missing.
-const Processor& ThisProcessor() {
-    static const Processor processor = [] {
-        __builtin_cpu_init();
-        const bool avx2 = __builtin_cpu_supports("avx2");
-        return Processor{avx2,
-                         avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")};
-    }();
-    return processor;
+// The 512-bit way uses AVX-512's byte instructions, and the AVX2 way's beside them.
+bool Avx512WayRuns() {
+    const ProcessorFeatures& features = ThisProcessorFeatures();
+    return features.avx2 && features.avx512bw;
 }
 
 ClassifyWay WidestWay() {
-    if (ThisProcessor().avx512) return ClassifyWay::Avx512;
-    if (ThisProcessor().avx2) return ClassifyWay::Avx2;
+    if (Avx512WayRuns()) return ClassifyWay::Avx512;
+    if (ThisProcessorFeatures().avx2) return ClassifyWay::Avx2;
     return ClassifyWay::Sse2;
 }
 
@@ -170,9 +161,9 @@ bool ClassifyWayAvailable(ClassifyWay way) {
         case ClassifyWay::Sse2:
             return true;
         case ClassifyWay::Avx2:
-            return ThisProcessor().avx2;
+            return ThisProcessorFeatures().avx2;
         case ClassifyWay::Avx512:
-            return ThisProcessor().avx512;
+            return Avx512WayRuns();
     }
     return false;
 }
